@@ -1,0 +1,20 @@
+# Thin wrapper over the CMake presets: `make test` and `make run` are the two commands of the README.
+JOBS ?= $(shell nproc)
+
+.PHONY: test run deps
+
+deps:
+	@scripts/deps
+
+test: deps
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev -j $(JOBS)
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan -j $(JOBS)
+
+run: deps
+	cmake --preset release
+	cmake --build --preset release
+	./build/release/bin/korbot-setup
