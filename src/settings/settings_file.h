@@ -1,0 +1,10 @@
+#pragma once
+
+// KOR-BOT.SET: the settings between runs.
+
+namespace settings {
+
+void loadSettings();
+void saveSettings();
+
+}  // namespace settings
