@@ -40,3 +40,14 @@ inline bool runHasAttribute(int column, int row, int length, uint8_t attribute) 
 }
 
 }  // namespace screen::testing
+
+namespace screen::testing {
+
+// The screen bytes without row 24, the help line that dialogs do not put back.
+inline std::vector<uint8_t> bytesAboveHelpLine() {
+    auto bytes = platform::headless::screenBytes();
+    bytes.resize(static_cast<std::size_t>(platform::ScreenColumns * (platform::ScreenRows - 1) * 2));
+    return bytes;
+}
+
+}  // namespace screen::testing
