@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,12 +12,13 @@ namespace {
 
 using platform::ProgramKind;
 
-// An MZ header whose offset at 0x3C points to `signature` placed right behind the header.
+// An MZ header whose offset at 0x3C points to `signature`, placed at `at`.
 std::string mzWith(const std::string& magic, const std::string& signature, std::uint32_t at = 0x80) {
-    std::string bytes(at, '\0');
+    std::string bytes(std::max<std::uint32_t>(at, 0x40) + 0x40, '\0');
     bytes.replace(0, 2, magic);
     for (int i = 0; i < 4; ++i) bytes[0x3C + i] = static_cast<char>(at >> (8 * i) & 0xFF);
-    return bytes + signature + std::string(32, '\0');
+    bytes.replace(at, signature.size(), signature);
+    return bytes;
 }
 
 struct KindCase {
