@@ -1,6 +1,8 @@
 #include "platform/dosbox.h"
 
+#include "platform/dos_files.h"
 #include "platform/dosbox_config.h"
+#include "platform/program_kind.h"
 
 #include <cerrno>
 #include <csignal>
@@ -117,6 +119,11 @@ std::string findDosbox() {
 
 bool dosboxAvailable() {
     return !findDosbox().empty();
+}
+
+bool dosboxMissingFor(const char* program) {
+    std::string path = dosPath(program);
+    return !path.empty() && programKindOfFile(path.c_str()) == ProgramKind::Dos && !dosboxAvailable();
 }
 
 std::string userDosboxConfiguration(const char* home) {

@@ -16,6 +16,10 @@ namespace platform {
 std::string findDosbox();
 bool dosboxAvailable();
 
+// True when `program` in the current directory is a DOS program and dosbox is not on PATH:
+// it could not be run, and nothing should be prepared for it.
+bool dosboxMissingFor(const char* program);
+
 // The user's own DOSBox configuration in `home`: of several ~/.dosbox/dosbox-*.conf (one per
 // DOSBox version) the one changed last. Empty when there is none.
 std::string userDosboxConfiguration(const char* home);

@@ -102,6 +102,30 @@ TEST_F(RealDosbox, LocalGameGetsExactlyItsCommandTail) {
     expectNothingLeftBehind();
 }
 
+TEST_F(RealDosbox, EveryGameTypeLaunches) {
+    struct Launch {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* tail;
+    };
+    const Launch launches[] = {
+        {"DUKE3D.EXE", {"-map", "KOR-BOT.MAP", "/a", "/q4", "/c1", "/s3", "/xKOR-BOT.CON", "/gKOR-BOT.GRP"},
+         " -map KOR-BOT.MAP /a /q4 /c1 /s3 /xKOR-BOT.CON /gKOR-BOT.GRP"},
+        {"COMMIT.EXE", {"-SETUPFILE", "KOR-BOT.INI", "-MAP", "KOR-BOT.MAP", "/s2", "/xKOR-BOT.CON", "/gKOR-BOT.GRP"},
+         " -SETUPFILE KOR-BOT.INI -MAP KOR-BOT.MAP /s2 /xKOR-BOT.CON /gKOR-BOT.GRP"},
+        {"COMMIT.EXE", {"-SETUPFILE", "KOR-BOT.INI", "-MAP", "KOR-BOT.MAP", "/s1", "/xKOR-BOT.CON", "", "/f4", "/gKOR-BOT.GRP"},
+         " -SETUPFILE KOR-BOT.INI -MAP KOR-BOT.MAP /s1 /xKOR-BOT.CON  /f4 /gKOR-BOT.GRP"},
+        {"COMMIT.EXE", {"-SETUPFILE", "KOR-BOT.INI", "-MAP", "KOR-BOT.MAP", "/s1", "/xKOR-BOT.CON", "", "", "/gKOR-BOT.GRP"},
+         " -SETUPFILE KOR-BOT.INI -MAP KOR-BOT.MAP /s1 /xKOR-BOT.CON   /gKOR-BOT.GRP"},
+    };
+    for (const Launch& launch : launches) {
+        ScratchDirectory game;
+        game.write(launch.program, TailRecorder::image());
+        EXPECT_TRUE(platform::runDosProgram(launch.program, launch.arguments)) << launch.tail;
+        EXPECT_EQ(game.read(TailRecorder::TailName), tailRecord(launch.tail));
+    }
+}
+
 TEST_F(RealDosbox, QuotesTheDirectoryAndPassesPercentSigns) {
     fs::path odd = work_.path() / "Duke 100% >game";
     fs::create_directory(odd);
@@ -149,9 +173,21 @@ TEST(Dosbox, MissingFromPathIsToldAndNothingRuns) {
     ScopedVariable path("PATH", (game.path() / "empty").string());
     game.write("DUKE3D.EXE", TailRecorder::image());
 
+    game.write("COMMIT.EXE", "#!/bin/sh\n");
+
     EXPECT_FALSE(platform::dosboxAvailable());
+    EXPECT_TRUE(platform::dosboxMissingFor("duke3d.exe"));
+    EXPECT_FALSE(platform::dosboxMissingFor("COMMIT.EXE"));
+    EXPECT_FALSE(platform::dosboxMissingFor("GRPUNPAK.EXE"));
     EXPECT_FALSE(platform::runDosProgram("DUKE3D.EXE", LocalArguments));
     EXPECT_FALSE(game.exists("TAIL.TXT"));
+}
+
+TEST_F(RealDosbox, FoundOnPathIsNotMissing) {
+    ScratchDirectory game;
+    game.write("DUKE3D.EXE", TailRecorder::image());
+    EXPECT_TRUE(platform::dosboxAvailable());
+    EXPECT_FALSE(platform::dosboxMissingFor("DUKE3D.EXE"));
 }
 
 TEST(Dosbox, RefusedLineStartsNothing) {
