@@ -51,3 +51,16 @@ inline std::vector<uint8_t> bytesAboveHelpLine() {
 }
 
 }  // namespace screen::testing
+
+namespace screen::testing {
+
+// Queues keys: below 0x100 an ordinary code, else 0x100 plus the scan code of an extended key.
+inline constexpr int Ext = 0x100;
+inline void pushKeyList(const std::vector<int>& keys) {
+    for (int key : keys) {
+        if (key >= Ext) platform::headless::pushExtended(key - Ext);
+        else platform::headless::pushKeys({key});
+    }
+}
+
+}  // namespace screen::testing
