@@ -52,10 +52,6 @@ int16_t getValue(const Image image, int index) {
 
 // --- Repair of values that would index outside the slot, weapon or generation tables ---
 
-constexpr SettingId FixedSlotValues[] = {MapNameSlot,   SocketSlot,  PlayerNameSlot, PhoneSlot,
-                                         InitStringSlot, HangupStringSlot, ComPortSlot, IrqSlot,
-                                         UartSlot,      PortSpeedSlot, GamePathSlot};
-
 constexpr SettingId CustomLevelCodes[] = {
     CustomKickPower,     CustomKickRate,     CustomPistolPower,   CustomPistolRate,
     CustomShotgunPower,  CustomShotgunRate,  CustomChaingunPower, CustomChaingunRate,
@@ -79,7 +75,10 @@ bool priorityIsPermutation() {
 }
 
 void repairValues() {
-    for (SettingId id : FixedSlotValues) theSettings.values[id] = DefaultSettings.values[id];
+    // The values naming the stored slots never hold anything but their fixed numbers.
+    for (const TextField& field : TextFields) {
+        theSettings.values[field.slotValue] = DefaultSettings.values[field.slotValue];
+    }
     keepInRange(Difficulty, 0, 4);
     keepInRange(GameType, 6, 9);
     keepInRange(ConnectType, 13, 15);
