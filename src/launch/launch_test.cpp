@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 namespace headless = platform::headless;
@@ -46,6 +48,7 @@ protected:
         value(settings::NetPlayers) = 4;
         value(settings::Difficulty) = 1;
         value(settings::PresetMonsterDifficulty) = 2;
+        value(settings::ModemJoke) = 0;
     }
 
     // Runs a multiplayer launch with one key at the prompt; gives what the screen said then.
@@ -133,7 +136,9 @@ TEST_F(LaunchGame, DialGamesWriteTheSetupFilesThenAskForAKey) {
 TEST_F(LaunchGame, NetworkGameSetsSocketTypeAndPlayersOnly) {
     value(settings::GameType) = 9;
     value(settings::FewerPackets) = 1;
-    settings::setSlotText(value(settings::SocketSlot), "1234567890");
+    // More than the slot's capacity, as a settings file with all eight bytes of the field set
+    // leaves it: only the first 8 characters count.
+    std::strcpy(settings::slotOf(settings::SocketSlot), "1234567890");
     EXPECT_EQ(launchWithPrompt(), "Press a key to start searching for network-players...");
     std::vector<ProgramRun> runs = recordedRuns();
     ASSERT_EQ(runs.size(), 1u);
