@@ -118,6 +118,7 @@ void prepareAllStandardMaps() {
         char progress[16];
         std::snprintf(progress, sizeof progress, "\b\b\b\b%3d%%", n * 100 / (StandardMapCount - 1));
         platform::streamWrite(progress);
+        platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
         if (AbsentMaps[n]) patchMap(StandardMaps.names[n]);
     }
 }
