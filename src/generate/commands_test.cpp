@@ -25,7 +25,6 @@ using settings::value;
 using Lines = std::vector<std::string>;
 
 constexpr int StandardMapCount = 41;
-const char* const MarkerDirectory = "MARKER";
 
 std::vector<std::string> standardMapNames() {
     std::vector<std::string> names;
@@ -93,20 +92,21 @@ public:
         scratch.write("COMMIT.DAT", CommitData);
     }
 
-    // Runs the command with the keys it will want; gives what the message box said, if any.
-    std::string run(int16_t (*command)(), int16_t expectedResult, int keys = 1) {
+    // Runs the command with the one key it will wait for; gives what the message box said.
+    std::string run(int16_t (*command)(), int16_t expectedResult) {
         std::string box;
         headless::pushStep([&] {
             for (int row = 10; row <= 14; ++row) box += headless::rowText(row, 15, 65) + "\n";
             screenAtMessage = headless::screenBytes();
         });
-        for (int i = 0; i < keys; ++i) headless::pushKeys({headless::Space});
+        headless::pushKeys({headless::Space});
         EXPECT_EQ(command(), expectedResult);
         return box;
     }
 
     // True when the screen around the box at (15, 10, 65, 14) and its shadow is the one from before.
     bool menuScreenAroundTheBox() const {
+        if (screenAtMessage.empty()) return false;
         for (int row = 0; row < 25; ++row) {
             for (int column = 0; column < 80; ++column) {
                 if (row >= 10 && row <= 15 && column >= 15 && column <= 67) continue;
@@ -332,7 +332,7 @@ TEST_F(SaveAndLaunch, AllStandardMapsBesidesOnePresentAreExtractedPatchedAndDele
 
 TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {
     multiplayer();
-    std::string box = run(generate::saveAndLaunch, -1);  // the key answers the launcher's prompt
+    run(generate::saveAndLaunch, -1);  // the key answers the launcher's prompt
     std::vector<ProgramRun> runs = recordedRuns();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].program, "COMMIT.EXE");
