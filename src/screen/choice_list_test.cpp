@@ -32,11 +32,6 @@ struct Entries {
 
 std::vector<int> repeat(int key, int times) { return std::vector<int>(static_cast<std::size_t>(times), key); }
 
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // What the list in (23, 2, 55, 23) shows: the first entry's number and the highlighted row.
 // Fails the test when the rows do not hold consecutive entries or when not exactly one is lit.
 struct Shown {

@@ -40,11 +40,6 @@ std::vector<int> typed(const std::string& text) {
     return keys;
 }
 
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const std::vector<int> Enter{13}, Backspace{8};
 
 TEST(TextField, OpeningLayoutOfTheWideField) {
