@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -355,6 +356,60 @@ TEST_F(SaveAndLaunch, StaleBackupIsPutBackBeforeAndAfterTheGame) {
     EXPECT_NE(runs[1].seen["COMMIT.DAT"].find("\nPAUSE = 0\r\n"), std::string::npos) << runs[1].seen["COMMIT.DAT"];
     EXPECT_EQ(scratch.read("COMMIT.DAT"), untouched);
     EXPECT_FALSE(scratch.exists("kor-bot.dat"));
+}
+
+// PATH holds only the few tools the stand-ins use, so that dosbox cannot be found.
+class PathWithoutDosbox {
+public:
+    PathWithoutDosbox() : saved(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+        std::filesystem::path tools = std::filesystem::current_path() / "TOOLS";
+        std::filesystem::create_directories(tools);
+        for (const char* tool : {"ls", "wc", "mkdir", "tr", "cp"}) {
+            for (const char* folder : {"/usr/bin/", "/bin/"}) {
+                std::filesystem::path found = std::string(folder) + tool;
+                if (!std::filesystem::exists(found)) continue;
+                std::filesystem::create_symlink(found, tools / tool);
+                break;
+            }
+        }
+        setenv("PATH", tools.c_str(), 1);
+    }
+    ~PathWithoutDosbox() { setenv("PATH", saved.c_str(), 1); }
+
+private:
+    std::string saved;
+};
+
+const std::string DosProgram = "MZ" + std::string(62, '\0');
+
+TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
+    PathWithoutDosbox noDosbox;
+    struct Case {
+        const char* what;
+        const char* dosProgram;
+        const char* message;
+    } cases[] = {
+        {"the game", "DUKE3D.EXE", "DOSBox is needed to run DUKE3D.EXE."},
+        {"the extractor of an absent map", "GRPUNPAK.EXE", "DOSBox is needed to run GRPUNPAK.EXE."},
+    };
+    for (const Case& c : cases) {
+        std::string program = scratch.read(c.dosProgram);
+        scratch.write(c.dosProgram, DosProgram);
+        Lines expected = with(gameDirectoryFiles(), {"KOR-BOT.SET"});
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::string box = run(generate::saveAndLaunch, 0);
+        EXPECT_NE(box.find(c.message), std::string::npos) << c.what << ": " << box;
+        EXPECT_EQ(gameDirectoryFiles(), expected) << c.what;
+        EXPECT_TRUE(recordedRuns().empty()) << c.what;
+        scratch.write(c.dosProgram, program);
+    }
+    // An extractor that will not run needs nothing.
+    scratch.write("GRPUNPAK.EXE", DosProgram);
+    scratch.write("E1L1.MAP", mapBytes(7));
+    EXPECT_EQ(generate::saveAndLaunch(), -1);
+    ASSERT_EQ(recordedRuns().size(), 1u);
+    EXPECT_EQ(recordedRuns()[0].program, "DUKE3D.EXE");
 }
 
 using GenerateMapAndCon = GameDirectory;
