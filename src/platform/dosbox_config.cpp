@@ -1,0 +1,133 @@
+#include "platform/dosbox_config.h"
+
+#include "platform/dos_files.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace platform {
+namespace {
+
+// DOSBox 0.74's sections. An unknown [name] does not end a section: DOSBox goes on feeding the
+// lines that follow to the section before it, so an [autoexec] ends only at one of these.
+constexpr const char* DosboxSections[] = {"sdl", "dosbox", "render", "cpu", "mixer", "midi", "sblaster",
+                                          "gus", "speaker", "joystick", "serial", "dos", "ipx"};
+
+bool hasAny(std::string_view text, const char* characters) {
+    return text.find_first_of(std::string_view(characters, std::strlen(characters) + 1)) != std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view line) {
+    const char* blanks = " \t\r\n";
+    std::size_t first = line.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+enum class LineRole { Setting, StartsAutoexec, EndsAutoexec };
+
+LineRole roleOf(std::string_view line) {
+    line = trimmed(line);
+    std::size_t close = line.find(']');
+    if (line.empty() || line[0] != '[' || close == std::string_view::npos) return LineRole::Setting;
+    std::string name(line.substr(1, close - 1));
+    if (strcasecmp(name.c_str(), "autoexec") == 0) return LineRole::StartsAutoexec;
+    for (const char* section : DosboxSections) {
+        if (strcasecmp(name.c_str(), section) == 0) return LineRole::EndsAutoexec;
+    }
+    return LineRole::Setting;
+}
+
+// Calls `visit(line, inAutoexec)` for every line; a section header counts as outside.
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit) {
+    bool inAutoexec = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        LineRole role = roleOf(line);
+        if (role == LineRole::StartsAutoexec) {
+            inAutoexec = true;
+            continue;
+        }
+        if (role == LineRole::EndsAutoexec) inAutoexec = false;
+        visit(line, inAutoexec);
+    }
+}
+
+// DOSBox runs [autoexec] as a batch file, which reads %1 and %NAME% as variables.
+std::string batchText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+bool quotedPath(const std::string& path, std::string& quoted) {
+    if (path.empty() || hasAny(path, "\"\r\n")) return false;
+    quoted = "\"" + batchText(path) + "\"";
+    return true;
+}
+
+}  // namespace
+
+bool dosCommandLine(const char* program, const std::vector<std::string>& arguments, std::string& line) {
+    if (!isDosName(program) || hasAny(program, " \t\"<>|\r\n")) return false;
+    std::string tail;
+    for (const std::string& argument : arguments) {
+        if (hasAny(argument, "<>|\r\n")) return false;
+        tail += ' ';
+        tail += argument;
+    }
+    if (tail.size() > DosTailLimit) return false;
+    line = program + tail;
+    return true;
+}
+
+std::string withoutAutoexec(std::string_view configuration) {
+    std::string kept;
+    forEachLine(configuration, [&](std::string_view line, bool inAutoexec) {
+        if (!inAutoexec) kept += line;
+    });
+    if (!kept.empty() && kept.back() != '\n') kept += '\n';
+    return kept;
+}
+
+std::vector<std::string> ipxnetCommands(std::string_view configuration) {
+    std::vector<std::string> commands;
+    forEachLine(configuration, [&](std::string_view line, bool inAutoexec) {
+        std::string_view command = trimmed(line);
+        if (command.size() > 0 && command[0] == '@') command = trimmed(command.substr(1));
+        if (inAutoexec && command.size() > 6 && strncasecmp(command.data(), "ipxnet", 6) == 0 &&
+            (command[6] == ' ' || command[6] == '\t')) {
+            commands.emplace_back(command);
+        }
+    });
+    return commands;
+}
+
+std::string dosboxConfiguration(const DosboxJob& job) {
+    std::string game;
+    std::string status;
+    if (!quotedPath(job.gameDirectory, game) || !quotedPath(job.statusDirectory, status)) return {};
+    std::string text;
+    if (job.network) text += "[ipx]\nipx=true\n";
+    text += "[autoexec]\n@echo off\n";
+    text += "mount c " + game + "\n";
+    text += "mount d " + status + "\n";
+    text += "c:\n";
+    // Without the program DOS would only say "Illegal command" and the status would still be written.
+    text += "if not exist " + batchText(job.program) + " exit\n";
+    if (job.network) {
+        for (const std::string& command : job.ipxnet) text += command + "\n";
+    }
+    text += batchText(job.commandLine) + "\n";
+    text += "echo ran>d:\\" + std::string(DosboxStatusFile) + "\n";
+    text += "exit\n";
+    return text;
+}
+
+}  // namespace platform

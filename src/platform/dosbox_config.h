@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts handed to DOSBox 0.74. It reads every -conf file in turn, key by key: a later file
+// overrides only the keys it names, and [autoexec] lines of all files run one after another.
+// So the user's own configuration goes first with its [autoexec] taken out, and ours last.
+
+namespace platform {
+
+// The PSP holds the command tail in 127 bytes, the closing carriage return included.
+constexpr std::size_t DosTailLimit = 126;
+
+// Written on the second drive once the DOS program has returned.
+constexpr const char* DosboxStatusFile = "STATUS.TXT";
+
+// The DOS command line: the program, then every argument after one blank, so an empty argument
+// keeps the second blank of "KOR-BOT.MAP  /q2". False when it cannot be passed unchanged: a tail
+// over the limit, a redirection or pipe sign (< > |) in any word, a line break or NUL anywhere,
+// or a program name that is not one DOS file name.
+bool dosCommandLine(const char* program, const std::vector<std::string>& arguments, std::string& line);
+
+// The user's configuration with every [autoexec] section taken out.
+std::string withoutAutoexec(std::string_view configuration);
+
+// The "ipxnet" commands of the user's [autoexec]: a network game needs the tunnel they open.
+std::vector<std::string> ipxnetCommands(std::string_view configuration);
+
+struct DosboxJob {
+    std::string gameDirectory;    // absolute; drive C:
+    std::string statusDirectory;  // absolute and private; drive D:, receives the status file
+    std::string program;          // the DOS name that starts the command line
+    std::string commandLine;      // from dosCommandLine
+    bool network = false;         // IPX on, with the user's ipxnet commands
+    std::vector<std::string> ipxnet;
+};
+
+// Our configuration, the last -conf. Empty when a directory cannot be quoted for DOSBox
+// (a double quote or a line break in its path).
+std::string dosboxConfiguration(const DosboxJob& job);
+
+}  // namespace platform
