@@ -17,10 +17,12 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan -j $(JOBS)
 
+# The demo game directory is made by our own tools; KOR-BOT.SET in it survives a refresh.
 run: deps
 	cmake --preset release
 	cmake --build --preset release
-	./build/release/bin/korbot-setup
+	./build/release/bin/korbot-demo build/demo-game
+	cd build/demo-game && ../release/bin/korbot-setup
 
 fuzz: deps
 	scripts/fuzz $(SECONDS)

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/console_backend.h"
+#include "platform/key_decoder.h"
 
 #include <deque>
 #include <numeric>
@@ -67,6 +68,14 @@ void pushText(const std::string& text) {
 void pushExtended(int scanCode) {
     backend.queue.emplace_back(0);
     backend.queue.emplace_back(scanCode);
+}
+
+void pushBytes(std::string_view bytes) {
+    KeyDecoder decoder;
+    std::vector<int> codes;
+    decoder.feed(bytes, codes);
+    decoder.expire(codes);
+    for (int code : codes) backend.queue.emplace_back(code);
 }
 
 void pushStep(std::function<void()> step) { backend.queue.emplace_back(std::move(step)); }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The console for tests: cells in memory, a scripted key queue and a clock that records delays
@@ -31,6 +32,9 @@ void pushKeys(std::initializer_list<int> codes);
 void pushText(const std::string& text);
 // Queues an extended key: 0, then the scan code.
 void pushExtended(int scanCode);
+// Queues the key codes that these raw terminal bytes decode to, as if the terminal had sent them
+// and then stayed quiet long enough for a lone ESC to count as the Escape key.
+void pushBytes(std::string_view bytes);
 // Queues a step that runs when the reader reaches it, before the next key is taken; it may
 // look at the screen and queue more keys.
 void pushStep(std::function<void()> step);

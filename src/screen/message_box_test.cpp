@@ -118,10 +118,10 @@ TEST(ConfirmBox, NoSelectedSwapsColoursAndHelpText) {
 
 TEST(ConfirmBox, KeysAndResults) {
     struct Case {
-        std::vector<int> keys;  // 0x100 + scan code for an extended key
+        std::vector<int> keys;
         int16_t result;
     };
-    const int up = 0x100 + headless::Up, down = 0x100 + headless::Down;
+    const int up = Ext + headless::Up, down = Ext + headless::Down;
     const Case cases[] = {
         {{13}, 2},
         {{down, 13}, 1},
@@ -132,15 +132,12 @@ TEST(ConfirmBox, KeysAndResults) {
         {{'P', 'P', 13}, 2},
         {{27}, 0},
         {{down, 27}, 0},
-        {{'y', 'n', ' ', 0x100 + headless::Home, 0x100 + headless::Right, 13}, 2},
+        {{'y', 'n', ' ', Ext + headless::Home, Ext + headless::Right, 13}, 2},
     };
     for (const auto& c : cases) {
         startOnPatternedScreen();
         auto before = bytesAboveHelpLine();
-        for (int key : c.keys) {
-            if (key >= 0x100) headless::pushExtended(key - 0x100);
-            else headless::pushKeys({key});
-        }
+        pushKeyList(c.keys);
         EXPECT_EQ(ConfirmBox(31, 9, 49, 16, "Save Settings", "before exiting?"), c.result) << c.keys.size();
         EXPECT_EQ(bytesAboveHelpLine(), before);
         EXPECT_EQ(headless::pendingKeys(), 0u);

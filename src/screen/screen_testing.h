@@ -39,15 +39,26 @@ inline bool runHasAttribute(int column, int row, int length, uint8_t attribute) 
     return true;
 }
 
-}  // namespace screen::testing
-
-namespace screen::testing {
-
 // The screen bytes without row 24, the help line that dialogs do not put back.
 inline std::vector<uint8_t> bytesAboveHelpLine() {
     auto bytes = platform::headless::screenBytes();
     bytes.resize(static_cast<std::size_t>(platform::ScreenColumns * (platform::ScreenRows - 1) * 2));
     return bytes;
+}
+
+// Queues keys: below 0x100 an ordinary code, else 0x100 plus the scan code of an extended key.
+inline constexpr int Ext = 0x100;
+inline void pushKeyList(const std::vector<int>& keys) {
+    for (int key : keys) {
+        if (key >= Ext) platform::headless::pushExtended(key - Ext);
+        else platform::headless::pushKeys({key});
+    }
+}
+
+// Key lists joined, to build a script from parts.
+inline std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 }  // namespace screen::testing
