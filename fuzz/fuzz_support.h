@@ -72,8 +72,6 @@ inline std::string readFile(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool fileExists(const char* name) { return std::filesystem::exists(name); }
-
 [[noreturn]] inline void violated(const char* invariant, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: invariant violated: %s\n", file, line, invariant);
     std::abort();
