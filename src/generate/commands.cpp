@@ -1,0 +1,236 @@
+#include "generate/commands.h"
+
+#include "generate/control_file.h"
+#include "generate/map_file.h"
+#include "launch/command_line.h"
+#include "launch/launch.h"
+#include "platform/console.h"
+#include "platform/dosbox.h"
+#include "platform/dos_files.h"
+#include "screen/area.h"
+#include "screen/dialogs.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+#include <cstdio>
+
+namespace generate {
+
+namespace {
+
+using settings::value;
+
+constexpr int EpisodeCount = 4;
+constexpr int EpisodeLevelCounts[EpisodeCount] = {8, 11, 11, 11};
+constexpr int StandardMapCount = 41;
+constexpr int MapNameSize = 32;  // room for any two numbers, to keep the compiler's format check content
+
+// One flag per standard map: extracted for "I want all duke3d maps", to be deleted after the game.
+bool AbsentMaps[StandardMapCount];
+
+struct StandardMapNames {
+    char names[StandardMapCount][MapNameSize];
+};
+
+StandardMapNames makeStandardMapNames() {
+    StandardMapNames table{};
+    int index = 0;
+    for (int episode = 0; episode < EpisodeCount; ++episode) {
+        for (int level = 0; level < EpisodeLevelCounts[episode]; ++level) {
+            std::snprintf(table.names[index++], MapNameSize, "E%dL%d.MAP", episode + 1, level + 1);
+        }
+    }
+    return table;
+}
+
+const StandardMapNames StandardMaps = makeStandardMapNames();
+
+const char* mapFileName() { return settings::slotOf(settings::MapNameSlot); }
+
+bool present(const char* name) { return platform::dosFilePresent(name); }
+
+void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
+
+void showFailure(const char* format, const char* name) {
+    char text[80];
+    std::snprintf(text, sizeof text, format, name);
+    showFailure(text);
+}
+
+// A DOS program can only run in DOSBox: without it nothing is prepared for the program.
+bool dosboxMissing(const char* program) {
+    if (!platform::dosboxMissingFor(program)) return false;
+    showFailure("DOSBox is needed to run %s.", program);
+    return true;
+}
+
+void restoreScreen(screen::SaveArea& saved) { screen::restoreArea(0, 0, 79, 24, saved, 1); }
+
+void runExtractor(const char* what) {
+    platform::setAttribute(screen::AttrPlain);
+    platform::clearScreen();
+    launch::runCommand({{"GRPUNPAK.EXE", "DUKE3D.GRP", what}});
+}
+
+// The chosen standard map from DUKE3D.GRP. A name that is not a plain file name of the current
+// directory is never handed to the extractor; it is then reported as missing.
+bool extractChosenMap() {
+    if (!platform::isDosName(mapFileName())) return false;
+    runExtractor(mapFileName());
+    return true;
+}
+
+// The checks of the chosen map and the control template, then KOR-BOT.MAP. False after a
+// failure, which has been shown over the restored screen.
+bool prepareMap(screen::SaveArea& saved, bool deleteExtractedMap) {
+    if (!present(mapFileName())) {
+        restoreScreen(saved);
+        showFailure("Map file %s could not be found.", mapFileName());
+        return false;
+    }
+    if (!present("KOR-BOT.CTP")) {
+        restoreScreen(saved);
+        showFailure("Control file KOR-BOT.CTP could not be found.");
+        return false;
+    }
+    int result = prepareMapFile();
+    if (deleteExtractedMap) platform::deleteDosFile(mapFileName());
+    if (result == -1) {
+        restoreScreen(saved);
+        showFailure("Error creating map file KOR-BOT.MAP");
+        return false;
+    }
+    if (result == 1) {
+        restoreScreen(saved);
+        showFailure("Error reading map file %s", mapFileName());
+        return false;
+    }
+    return true;
+}
+
+bool prepareControlFile(screen::SaveArea& saved) {
+    // The template was checked before the map, so only the output can fail here.
+    if (generateControlFile() == -1) {
+        restoreScreen(saved);
+        showFailure("Error creating control file KOR-BOT.CON");
+        return false;
+    }
+    return true;
+}
+
+void prepareAllStandardMaps() {
+    for (int i = 0; i < StandardMapCount; ++i) AbsentMaps[i] = !present(StandardMaps.names[i]);
+    runExtractor("*.MAP");
+    platform::streamWrite("Preparing maps for KOR-Bot usage...    ");
+    for (int n = 0; n < StandardMapCount; ++n) {
+        char progress[16];
+        std::snprintf(progress, sizeof progress, "\b\b\b\b%3d%%", n * 100 / (StandardMapCount - 1));
+        platform::streamWrite(progress);
+        platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
+        if (AbsentMaps[n]) patchMap(StandardMaps.names[n]);
+    }
+}
+
+// The communication files of a modem, serial or network game, and the backup of COMMIT.DAT.
+bool prepareCommunicationFiles(screen::SaveArea& saved) {
+    if (!present("duke3d.cfg")) {
+        restoreScreen(saved);
+        showFailure("Could not find the Duke3D-file 'DUKE3D.CFG'");
+        return false;
+    }
+    if (!present("commit.exe")) {
+        restoreScreen(saved);
+        showFailure("Could not find the Duke3D-file 'COMMIT.EXE'");
+        return false;
+    }
+    if (present("kor-bot.dat")) {
+        // Left by a run that did not finish: it holds the untouched COMMIT.DAT.
+        copyFile("kor-bot.dat", "commit.dat");
+    } else if (!present("commit.dat")) {
+        restoreScreen(saved);
+        showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
+        return false;
+    } else {
+        copyFile("commit.dat", "kor-bot.dat");
+    }
+    return true;
+}
+
+void cleanUpAfterGame() {
+    if (present("kor-bot.dat")) copyFile("kor-bot.dat", "commit.dat");
+    for (const char* name : {"kor-bot.dat", "kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
+    }
+}
+
+}  // namespace
+
+int16_t saveAndLaunch() {
+    for (bool& absent : AbsentMaps) absent = false;
+    settings::saveSettings();
+    if (!present("DUKE3D.EXE")) {
+        showFailure("Program DUKE3D.EXE could not be found.");
+        return 0;
+    }
+    if (!present("DUKE3D.GRP")) {
+        showFailure("Group file DUKE3D.GRP could not be found.");
+        return 0;
+    }
+    if (!present("KOR-BOT.GRP")) {
+        showFailure("Group file KOR-BOT.GRP could not be found.");
+        return 0;
+    }
+    bool standardMap = value(settings::UserMap) == 0;
+    bool allMaps = value(settings::AllStandardMaps) != 0;
+    if ((standardMap || allMaps) && !present("GRPUNPAK.EXE")) {
+        showFailure("Program GRPUNPAK.EXE could not be found.");
+        return 0;
+    }
+    bool extractChosen = standardMap && !present(mapFileName());
+    if (dosboxMissing(value(settings::GameType) > 6 ? "COMMIT.EXE" : "DUKE3D.EXE") ||
+        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE"))) {
+        return 0;
+    }
+    screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
+    bool extracted = extractChosen && extractChosenMap();
+    if (!prepareMap(saved, extracted)) return 0;
+    if (allMaps) prepareAllStandardMaps();
+    if (!prepareControlFile(saved)) return 0;
+    if (value(settings::GameType) > 6 && !prepareCommunicationFiles(saved)) return 0;
+    saved = screen::SaveArea{};
+    launch::launchGame();
+    cleanUpAfterGame();
+    return -1;
+}
+
+int16_t generateMapAndCon() {
+    if (!present("DUKE3D.GRP")) {
+        showFailure("Group file DUKE3D.GRP could not be found.");
+        return 0;
+    }
+    screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
+    bool extracted = false;
+    if (value(settings::UserMap) == 0) {
+        if (!present("GRPUNPAK.EXE")) {
+            showFailure("Program GRPUNPAK.EXE could not be found.");
+            restoreScreen(saved);
+            return 0;
+        }
+        if (!present(mapFileName())) {
+            if (dosboxMissing("GRPUNPAK.EXE")) {
+                restoreScreen(saved);
+                return 0;
+            }
+            extracted = extractChosenMap();
+        }
+    }
+    // After a failure an extracted map stays on disk.
+    if (!prepareMap(saved, false) || !prepareControlFile(saved)) return 0;
+    restoreScreen(saved);
+    if (extracted) platform::deleteDosFile(mapFileName());
+    screen::showNotice(15, 10, 65, 14, "MAP & CON are generated!");
+    return 0;
+}
+
+}  // namespace generate

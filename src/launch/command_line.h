@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The command lines of the outside programs. A command is kept as its words, the program first:
+// the text joins them with one blank each, as the original command lines read, while the
+// program gets every non-empty word as one argument, so that no text of the user's (a map name,
+// say) is ever split or read by a shell.
+
+namespace launch {
+
+struct Command {
+    std::vector<std::string> words;  // an empty word is an empty placeholder
+};
+
+std::string commandText(const Command& command);
+std::vector<std::string> commandArguments(const Command& command);
+// Runs the command in the current directory and waits for it; its exit status is not used.
+void runCommand(const Command& command);
+
+// The monster difficulty of the bot profile in force, passed to the game as its skill.
+int16_t gameSkill();
+
+Command localCommand(int16_t ppBotCount, int16_t skill);
+Command modemCommand(int16_t skill);
+Command networkCommand(int16_t skill, int16_t fewerPackets);
+
+}  // namespace launch
