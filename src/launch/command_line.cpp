@@ -15,11 +15,8 @@ std::string commandText(const Command& command) {
 }
 
 std::vector<std::string> commandArguments(const Command& command) {
-    std::vector<std::string> arguments;
-    for (std::size_t i = 1; i < command.words.size(); ++i) {
-        if (!command.words[i].empty()) arguments.push_back(command.words[i]);
-    }
-    return arguments;
+    if (command.words.empty()) return {};
+    return {command.words.begin() + 1, command.words.end()};
 }
 
 void runCommand(const Command& command) {

@@ -5,9 +5,10 @@
 #include <vector>
 
 // The command lines of the outside programs. A command is kept as its words, the program first:
-// the text joins them with one blank each, as the original command lines read, while the
-// program gets every non-empty word as one argument, so that no text of the user's (a map name,
-// say) is ever split or read by a shell.
+// the text joins them with one blank each, as the original command lines read, and the program
+// is started with the words after it as its arguments, so that no text of the user's (a map
+// name, say) is ever split or read by a shell. An empty word is an empty placeholder: a DOS
+// program sees its blanks, a native one no argument (platform::runProgram).
 
 namespace launch {
 
@@ -16,6 +17,7 @@ struct Command {
 };
 
 std::string commandText(const Command& command);
+// The words after the program, empty placeholders included.
 std::vector<std::string> commandArguments(const Command& command);
 // Runs the command in the current directory and waits for it; its exit status is not used.
 void runCommand(const Command& command);

@@ -1,5 +1,6 @@
 #include "launch/command_line.h"
 
+#include "platform/process.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 using launch::Command;
 using Arguments = std::vector<std::string>;
 
-TEST(CommandLines, TextAsTheGameReadsItAndArgumentsWithoutEmptyPlaceholders) {
+TEST(CommandLines, TextAsTheGameReadsItAndNativeArgumentsWithoutEmptyPlaceholders) {
     struct Case {
         const char* what;
         Command command;
@@ -40,7 +41,9 @@ TEST(CommandLines, TextAsTheGameReadsItAndArgumentsWithoutEmptyPlaceholders) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(launch::commandText(c.command), c.text) << c.what;
-        EXPECT_EQ(launch::commandArguments(c.command), c.arguments) << c.what;
+        Arguments all = launch::commandArguments(c.command);
+        EXPECT_EQ(all.size(), c.command.words.size() - 1) << c.what;  // the DOS line keeps its blanks
+        EXPECT_EQ(platform::nativeArguments(all), c.arguments) << c.what;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/dosbox.h"
+#include "platform/process.h"
 
 #include "fixtures/com_image/com_image.h"
 #include "support/scratch_directory.h"
@@ -93,7 +94,8 @@ TEST_F(RealDosbox, LocalGameGetsExactlyItsCommandTail) {
     // A COM image under an .EXE name: DOS goes by the MZ signature, not by the name.
     game.write("duke3d.exe", TailRecorder::image());
 
-    ASSERT_TRUE(platform::runDosProgram("DUKE3D.EXE", LocalArguments));
+    // Through the program's own way of starting outside programs, which picks DOSBox by the file.
+    ASSERT_TRUE(platform::runProgram("DUKE3D.EXE", LocalArguments));
 
     EXPECT_EQ(game.read(TailRecorder::TailName), tailRecord(LocalTail));
     EXPECT_EQ(game.read(TailRecorder::EnvironmentName).find("ULTRASND="), std::string::npos);

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include "platform/dos_files.h"
+#include "platform/dosbox.h"
+#include "platform/program_kind.h"
 #include "platform/terminal.h"
 
 #include <cerrno>
@@ -12,13 +14,14 @@
 
 namespace platform {
 
-bool runProgram(const char* program, const std::vector<std::string>& arguments) {
-    std::string path = dosPath(program);
-    if (path.empty()) return false;
-    std::vector<std::string> words;
-    words.reserve(arguments.size() + 1);
-    words.push_back(path);
-    words.insert(words.end(), arguments.begin(), arguments.end());
+namespace {
+
+// Starts the file at `path` and waits for it; false when exec failed. The child gets the
+// caller's own actions for Ctrl-C and Ctrl-\ back.
+bool runNative(const std::string& path, const std::vector<std::string>& arguments,
+               const struct sigaction& interrupt, const struct sigaction& quit) {
+    std::vector<std::string> words{path};
+    for (const std::string& argument : nativeArguments(arguments)) words.push_back(argument);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -26,21 +29,11 @@ bool runProgram(const char* program, const std::vector<std::string>& arguments) 
     // The child tells through this pipe why exec failed; it closes unread when exec succeeds.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
-
-    releaseTerminal();
-    // Like system(): Ctrl-C and Ctrl-\ are for the child while the caller waits.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction oldInterrupt, oldQuit;
-    sigaction(SIGINT, &ignore, &oldInterrupt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
     std::fflush(nullptr);
-
     pid_t child = fork();
     if (child == 0) {
-        sigaction(SIGINT, &oldInterrupt, nullptr);
-        sigaction(SIGQUIT, &oldQuit, nullptr);
+        sigaction(SIGINT, &interrupt, nullptr);
+        sigaction(SIGQUIT, &quit, nullptr);
         ::close(report[0]);
         execv(path.c_str(), argv.data());
         int reason = errno;
@@ -61,11 +54,40 @@ bool runProgram(const char* program, const std::vector<std::string>& arguments) 
         }
     }
     ::close(report[0]);
+    return started;
+}
+
+}  // namespace
+
+std::vector<std::string> nativeArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept;
+    for (const std::string& argument : arguments) {
+        if (!argument.empty()) kept.push_back(argument);
+    }
+    return kept;
+}
+
+bool runProgram(const char* program, const std::vector<std::string>& arguments) {
+    std::string path = dosPath(program);
+    if (path.empty()) return false;
+    ProgramKind kind = programKindOfFile(path.c_str());
+    if (kind == ProgramKind::Refused) return false;
+
+    releaseTerminal();
+    // Like system(): Ctrl-C and Ctrl-\ are for the child while the caller waits.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction oldInterrupt, oldQuit;
+    sigaction(SIGINT, &ignore, &oldInterrupt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    bool ran = kind == ProgramKind::Dos ? runDosProgram(program, arguments) : runNative(path, arguments, oldInterrupt, oldQuit);
 
     sigaction(SIGINT, &oldInterrupt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
     reclaimTerminal();
-    return started;
+    return ran;
 }
 
 }  // namespace platform

@@ -27,9 +27,10 @@ void writeProgram(const ScratchDirectory& directory, const std::string& name, co
 TEST(RunProgram, ArgumentsArriveAsTheyAreAndNothingElseRuns) {
     ScratchDirectory directory;
     writeProgram(directory, "duke3d.exe", RecordingScript);
-    // Found whatever its case; the exit status 3 does not matter.
-    ASSERT_TRUE(runProgram("DUKE3D.EXE", {"/net", "a b;touch HACKED", "$(touch HACKED)", "`touch HACKED`", ""}));
-    EXPECT_EQ(directory.read("ARGS.TXT"), "/net\na b;touch HACKED\n$(touch HACKED)\n`touch HACKED`\n\n");
+    // Found whatever its case; the exit status 3 does not matter. An empty placeholder is no
+    // argument for a native program.
+    ASSERT_TRUE(runProgram("DUKE3D.EXE", {"/net", "", "a b;touch HACKED", "$(touch HACKED)", "`touch HACKED`", ""}));
+    EXPECT_EQ(directory.read("ARGS.TXT"), "/net\na b;touch HACKED\n$(touch HACKED)\n`touch HACKED`\n");
     EXPECT_EQ(directory.read("WHERE.TXT"), std::filesystem::canonical(directory.path()).string() + "\n");
     EXPECT_FALSE(directory.exists("HACKED"));
 }
@@ -43,8 +44,10 @@ TEST(RunProgram, WaitsForTheProgramToEnd) {
 
 TEST(RunProgram, ProgramThatCannotStart) {
     ScratchDirectory directory;
-    directory.write("COMMIT.EXE", "not executable");
+    directory.write("COMMIT.EXE", "\x7f" "ELF without the right to run");
     EXPECT_FALSE(runProgram("COMMIT.EXE", {}));
+    directory.write("SETUP.EXE", std::string("MZ") + std::string(0x3a, '\0') + std::string("\x40\0\0\0PE\0\0", 8));
+    EXPECT_FALSE(runProgram("SETUP.EXE", {}));  // a Windows program
     EXPECT_FALSE(runProgram("MISSING.EXE", {}));
     EXPECT_FALSE(runProgram("../COMMIT.EXE", {}));  // never a path
 }
