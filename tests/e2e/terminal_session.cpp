@@ -124,6 +124,7 @@ TerminalSession::TerminalSession(const std::filesystem::path& directory, const s
     size.ws_row = static_cast<unsigned short>(rows_);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    tcgetattr(master_, &initialModes_);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {

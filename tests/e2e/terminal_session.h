@@ -72,8 +72,10 @@ public:
 
     void resize(int columns, int rows);
     void sendSignal(int signalNumber);
-    // The terminal modes of the pseudo-terminal, as `stty -g` would read them.
+    // The terminal modes of the pseudo-terminal, as `stty -g` would read them: now, and as they
+    // were before the program started.
     termios terminalModes() const;
+    const termios& initialModes() const { return initialModes_; }
     pid_t pid() const { return pid_; }
     size_t outputBytes() const { return outputBytes_; }
 
@@ -97,6 +99,7 @@ private:
     bool altScreen_ = false;
     bool cursorVisible_ = true;
     size_t outputBytes_ = 0;
+    termios initialModes_{};
 };
 
 // Equal terminal modes, compared field by field as `stty -g` prints them.
