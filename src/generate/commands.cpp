@@ -5,6 +5,7 @@
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "platform/console.h"
+#include "platform/dosbox.h"
 #include "platform/dos_files.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
@@ -54,6 +55,13 @@ void showFailure(const char* format, const char* name) {
     char text[80];
     std::snprintf(text, sizeof text, format, name);
     showFailure(text);
+}
+
+// A DOS program can only run in DOSBox: without it nothing is prepared for the program.
+bool dosboxMissing(const char* program) {
+    if (!platform::dosboxMissingFor(program)) return false;
+    showFailure("DOSBox is needed to run %s.", program);
+    return true;
 }
 
 void restoreScreen(screen::SaveArea& saved) { screen::restoreArea(0, 0, 79, 24, saved, 1); }
@@ -179,9 +187,13 @@ int16_t saveAndLaunch() {
         showFailure("Program GRPUNPAK.EXE could not be found.");
         return 0;
     }
+    bool extractChosen = standardMap && !present(mapFileName());
+    if (dosboxMissing(value(settings::GameType) > 6 ? "COMMIT.EXE" : "DUKE3D.EXE") ||
+        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE"))) {
+        return 0;
+    }
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
-    bool extracted = false;
-    if (standardMap && !present(mapFileName())) extracted = extractChosenMap();
+    bool extracted = extractChosen && extractChosenMap();
     if (!prepareMap(saved, extracted)) return 0;
     if (allMaps) prepareAllStandardMaps();
     if (!prepareControlFile(saved)) return 0;
@@ -205,7 +217,13 @@ int16_t generateMapAndCon() {
             restoreScreen(saved);
             return 0;
         }
-        if (!present(mapFileName())) extracted = extractChosenMap();
+        if (!present(mapFileName())) {
+            if (dosboxMissing("GRPUNPAK.EXE")) {
+                restoreScreen(saved);
+                return 0;
+            }
+            extracted = extractChosenMap();
+        }
     }
     // After a failure an extracted map stays on disk.
     if (!prepareMap(saved, false) || !prepareControlFile(saved)) return 0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -25,7 +26,6 @@ using settings::value;
 using Lines = std::vector<std::string>;
 
 constexpr int StandardMapCount = 41;
-const char* const MarkerDirectory = "MARKER";
 
 std::vector<std::string> standardMapNames() {
     std::vector<std::string> names;
@@ -93,20 +93,21 @@ public:
         scratch.write("COMMIT.DAT", CommitData);
     }
 
-    // Runs the command with the keys it will want; gives what the message box said, if any.
-    std::string run(int16_t (*command)(), int16_t expectedResult, int keys = 1) {
+    // Runs the command with the one key it will wait for; gives what the message box said.
+    std::string run(int16_t (*command)(), int16_t expectedResult) {
         std::string box;
         headless::pushStep([&] {
             for (int row = 10; row <= 14; ++row) box += headless::rowText(row, 15, 65) + "\n";
             screenAtMessage = headless::screenBytes();
         });
-        for (int i = 0; i < keys; ++i) headless::pushKeys({headless::Space});
+        headless::pushKeys({headless::Space});
         EXPECT_EQ(command(), expectedResult);
         return box;
     }
 
     // True when the screen around the box at (15, 10, 65, 14) and its shadow is the one from before.
     bool menuScreenAroundTheBox() const {
+        if (screenAtMessage.empty()) return false;
         for (int row = 0; row < 25; ++row) {
             for (int column = 0; column < 80; ++column) {
                 if (row >= 10 && row <= 15 && column >= 15 && column <= 67) continue;
@@ -332,7 +333,7 @@ TEST_F(SaveAndLaunch, AllStandardMapsBesidesOnePresentAreExtractedPatchedAndDele
 
 TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {
     multiplayer();
-    std::string box = run(generate::saveAndLaunch, -1);  // the key answers the launcher's prompt
+    run(generate::saveAndLaunch, -1);  // the key answers the launcher's prompt
     std::vector<ProgramRun> runs = recordedRuns();
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].program, "COMMIT.EXE");
@@ -355,6 +356,60 @@ TEST_F(SaveAndLaunch, StaleBackupIsPutBackBeforeAndAfterTheGame) {
     EXPECT_NE(runs[1].seen["COMMIT.DAT"].find("\nPAUSE = 0\r\n"), std::string::npos) << runs[1].seen["COMMIT.DAT"];
     EXPECT_EQ(scratch.read("COMMIT.DAT"), untouched);
     EXPECT_FALSE(scratch.exists("kor-bot.dat"));
+}
+
+// PATH holds only the few tools the stand-ins use, so that dosbox cannot be found.
+class PathWithoutDosbox {
+public:
+    PathWithoutDosbox() : saved(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+        std::filesystem::path tools = std::filesystem::current_path() / "TOOLS";
+        std::filesystem::create_directories(tools);
+        for (const char* tool : {"ls", "wc", "mkdir", "tr", "cp"}) {
+            for (const char* folder : {"/usr/bin/", "/bin/"}) {
+                std::filesystem::path found = std::string(folder) + tool;
+                if (!std::filesystem::exists(found)) continue;
+                std::filesystem::create_symlink(found, tools / tool);
+                break;
+            }
+        }
+        setenv("PATH", tools.c_str(), 1);
+    }
+    ~PathWithoutDosbox() { setenv("PATH", saved.c_str(), 1); }
+
+private:
+    std::string saved;
+};
+
+const std::string DosProgram = "MZ" + std::string(62, '\0');
+
+TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
+    PathWithoutDosbox noDosbox;
+    struct Case {
+        const char* what;
+        const char* dosProgram;
+        const char* message;
+    } cases[] = {
+        {"the game", "DUKE3D.EXE", "DOSBox is needed to run DUKE3D.EXE."},
+        {"the extractor of an absent map", "GRPUNPAK.EXE", "DOSBox is needed to run GRPUNPAK.EXE."},
+    };
+    for (const Case& c : cases) {
+        std::string program = scratch.read(c.dosProgram);
+        scratch.write(c.dosProgram, DosProgram);
+        Lines expected = with(gameDirectoryFiles(), {"KOR-BOT.SET"});
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::string box = run(generate::saveAndLaunch, 0);
+        EXPECT_NE(box.find(c.message), std::string::npos) << c.what << ": " << box;
+        EXPECT_EQ(gameDirectoryFiles(), expected) << c.what;
+        EXPECT_TRUE(recordedRuns().empty()) << c.what;
+        scratch.write(c.dosProgram, program);
+    }
+    // An extractor that will not run needs nothing.
+    scratch.write("GRPUNPAK.EXE", DosProgram);
+    scratch.write("E1L1.MAP", mapBytes(7));
+    EXPECT_EQ(generate::saveAndLaunch(), -1);
+    ASSERT_EQ(recordedRuns().size(), 1u);
+    EXPECT_EQ(recordedRuns()[0].program, "DUKE3D.EXE");
 }
 
 using GenerateMapAndCon = GameDirectory;

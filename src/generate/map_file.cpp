@@ -154,33 +154,32 @@ StartSpot spotOf(const Record& record) {
     return StartSpot{BotPicture, field32(FieldX), field32(FieldY), field32(FieldZ), field16(FieldAngle), field16(FieldSector)};
 }
 
-// Steps 3 to 10 of the rewrite; false when the map is not one to rewrite.
-bool rewriteMap(MapRewrite& map) {
-    using namespace settings;
+// Copies version, header, sectors and walls; gives the start position. False when the map is
+// not of version 7 or ends early.
+bool passMapHead(MapRewrite& map, StartSpot& start) {
     if (map.passNumber(4) != 7 || map.shortRead) return false;
-
     unsigned char header[16];
     if (!map.read(header, sizeof header)) return false;
     map.write(header, sizeof header);
-    StartSpot start{MarkerPicture,
-                    static_cast<int32_t>(readNumber(header, 4)),
-                    static_cast<int32_t>(readNumber(header + 4, 4)),
-                    static_cast<int32_t>(readNumber(header + 8, 4)),
-                    static_cast<int16_t>(readNumber(header + 12, 2)),
-                    static_cast<int16_t>(readNumber(header + 14, 2))};
-
+    start = StartSpot{BotPicture,
+                      static_cast<int32_t>(readNumber(header, 4)),
+                      static_cast<int32_t>(readNumber(header + 4, 4)),
+                      static_cast<int32_t>(readNumber(header + 8, 4)),
+                      static_cast<int16_t>(readNumber(header + 12, 2)),
+                      static_cast<int16_t>(readNumber(header + 14, 2))};
     map.passRecords(map.passNumber(2), SectorSize);
     map.passRecords(map.passNumber(2), WallSize);
-    long countPosition = std::ftell(map.output);
-    uint32_t inputSprites = map.passNumber(2);
-    if (map.shortRead) return false;
+    return !map.shortRead;
+}
 
-    const bool allWeapons = value(AllWeapons) != 0;
-    map.addSprite(start, MarkerPicture, MarkerSprite);
-    if (allWeapons) map.addWeapons(start, MarkerSprite);
+struct Spots {
+    StartSpot found[MaxStartSpots];
+    int count = 0;
+};
 
-    StartSpot spots[MaxStartSpots];
-    int spotCount = 0;
+// Copies the map's own sprites with the fixed changes, noting the spots. False when the map ends early.
+bool passSprites(MapRewrite& map, uint32_t inputSprites, Spots& spots) {
+    using namespace settings;
     const bool keepMonsters = value(Monsters) != 0;
     const bool markSpots = value(PpBotCount) == 0;
     for (uint32_t i = 0; i < inputSprites; ++i) {
@@ -188,25 +187,44 @@ bool rewriteMap(MapRewrite& map) {
         if (!map.read(record, SpriteSize)) return false;
         rewriteSprite(record);
         uint32_t picture = readNumber(record + FieldPicture, 2);
-        if (readNumber(record + FieldLowTag, 2) != 1 && spotCount < MaxStartSpots &&
+        if (readNumber(record + FieldLowTag, 2) != 1 && spots.count < MaxStartSpots &&
             inTable(picture, SpotPictures, SpotPictureCount)) {
-            spots[spotCount++] = spotOf(record);
+            spots.found[spots.count++] = spotOf(record);
             // Without PP-Bots the start spots are shown in palette 5.
             if (markSpots) record[FieldPalette] = 5;
         }
         if (!keepMonsters && isMonster(record)) continue;
         map.writeSprite(record);
     }
+    return true;
+}
 
-    // Bots go to the last spots found first.
+// Bots go to the last spots found first.
+void addBots(MapRewrite& map, const Spots& spots, bool allWeapons) {
     int botsPlaced = 0;
-    for (int spot = spotCount - 1; spot >= 0; --spot) {
-        if (allWeapons) map.addWeapons(spots[spot], SpotWeaponSprite);
-        if (botsPlaced < value(BotCount)) {
-            map.addSprite(spots[spot], BotPicture, BotSprite);
+    for (int spot = spots.count - 1; spot >= 0; --spot) {
+        if (allWeapons) map.addWeapons(spots.found[spot], SpotWeaponSprite);
+        if (botsPlaced < settings::value(settings::BotCount)) {
+            map.addSprite(spots.found[spot], BotPicture, BotSprite);
             ++botsPlaced;
         }
     }
+}
+
+// The whole rewrite from the first byte to the sprite count. False when the map cannot be used.
+bool rewriteMap(MapRewrite& map) {
+    StartSpot start{};
+    if (!passMapHead(map, start)) return false;
+    long countPosition = std::ftell(map.output);
+    uint32_t inputSprites = map.passNumber(2);
+    if (map.shortRead) return false;
+
+    const bool allWeapons = settings::value(settings::AllWeapons) != 0;
+    map.addSprite(start, MarkerPicture, MarkerSprite);
+    if (allWeapons) map.addWeapons(start, MarkerSprite);
+    Spots spots;
+    if (!passSprites(map, inputSprites, spots)) return false;
+    addBots(map, spots, allWeapons);
 
     // A count that does not fit its 16 bits would leave the game a broken map.
     if (map.spritesWritten > MaxSpriteCount || countPosition < 0) return false;

@@ -8,7 +8,7 @@ namespace generate {
 
 // A place where a bot may be put.
 struct StartSpot {
-    int32_t picture;  // always BotPicture
+    int32_t picture;  // the bot's picture
     int32_t x;
     int32_t y;
     int32_t z;

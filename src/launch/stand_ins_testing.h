@@ -40,7 +40,7 @@ inline void installStandIn(const std::string& name, const std::string& then = ""
               "  [ \"$f\" = " << RecordFolder << " ] && continue\n"
               "  printf '%s\\n' \"$f\" >> \"$run/files\"\n"
               "  upper=$(printf '%s' \"$f\" | tr a-z A-Z)\n"
-              "  case \"$upper\" in KOR-BOT.MAP|KOR-BOT.CON|KOR-BOT.INI|COMMIT.DAT) cp \"$f\" \"$run/seen/$upper\";; esac\n"
+              "  case \"$upper\" in KOR-BOT.MAP|KOR-BOT.CON|KOR-BOT.INI|COMMIT.DAT) [ -f \"$f\" ] && cp \"$f\" \"$run/seen/$upper\";; esac\n"
               "done\n"
            << then << "\n";
     script.close();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace grpunpak {
 
@@ -72,6 +73,12 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
             std::fprintf(errors, "korbot-grpunpak: refusing member \"%s\" of %s: not a plain file name\n",
                          entry.name.c_str(), groupPath);
             status = 1;
+            continue;
+        }
+        // A file of the same name may be the user's own version of the level: it is kept.
+        std::error_code ignored;
+        if (std::filesystem::exists(platform::dosPath(entry.name.c_str()), ignored)) {
+            std::fprintf(errors, "korbot-grpunpak: %s is already here; kept as it is\n", entry.name.c_str());
             continue;
         }
         std::string data;

@@ -11,7 +11,8 @@ namespace grpunpak {
 bool matchesPattern(const char* pattern, const char* name);
 
 // Writes every member of the group file whose name matches one of the patterns into the current
-// directory, each file whole or not at all. Messages go to `errors`. The exit status: 0 every
+// directory, each file whole or not at all. A file that is already there, in any letter case, is
+// kept. Messages go to `errors`. The exit status: 0 every
 // pattern matched and every match was written, 1 otherwise, 2 a wrong command line.
 int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors);
 

@@ -75,12 +75,14 @@ TEST_F(Unpack, PatternTakesEveryMapWithTwelveCharacterNames) {
     EXPECT_EQ(scratch.read("E1L1.MAP"), "");
 }
 
-TEST_F(Unpack, FindsFilesWhatEverTheirCase) {
-    ASSERT_TRUE(group_file::writeGroup("duke3d.grp", {{"E1L1.MAP", "fresh"}}));
-    scratch.write("e1l1.map", "old and longer");
-    EXPECT_EQ(unpack("DUKE3D.GRP", {"E1L1.MAP"}).status, 0);
-    EXPECT_EQ(filesIn(scratch.path()), (std::vector<std::string>{"duke3d.grp", "e1l1.map"}));
-    EXPECT_EQ(scratch.read("e1l1.map"), "fresh");
+TEST_F(Unpack, KeepsFilesAlreadyHereWhateverTheirCase) {
+    ASSERT_TRUE(group_file::writeGroup("duke3d.grp", {{"E1L1.MAP", "stock"}, {"E1L2.MAP", "two"}}));
+    scratch.write("e1l1.map", "the user's own");
+    Unpacked run = unpack("DUKE3D.GRP", {"*.MAP"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find("E1L1.MAP is already here; kept"), std::string::npos) << run.errors;
+    EXPECT_EQ(filesIn(scratch.path()), (std::vector<std::string>{"E1L2.MAP", "duke3d.grp", "e1l1.map"}));
+    EXPECT_EQ(scratch.read("e1l1.map"), "the user's own");
 }
 
 TEST_F(Unpack, DamagedGroupWritesNothing) {

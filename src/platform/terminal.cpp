@@ -1,0 +1,346 @@
+#include "platform/terminal.h"
+
+#include "platform/console.h"
+#include "platform/console_backend.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Alternate screen, no automatic wrap (so that the bottom-right cell never scrolls), no cursor.
+constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Default colours, wrap, cursor, main screen: also written from signal handlers.
+constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// How long a check for a waiting key sleeps when none is there: short enough that a loop
+// polling the keyboard never seems slow, long enough that it costs no CPU.
+constexpr int KeyPollMs = 10;
+
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+                                  SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int SignalSlots = 65;
+
+// Read by the signal handlers; written only while the handlers cannot misread them.
+termios originalModes;
+termios rawModes;
+struct sigaction previousActions[SignalSlots];
+volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force
+volatile sig_atomic_t sizeChanged = 0;
+volatile sig_atomic_t repaintNeeded = 0;
+
+void writeRaw(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe: only write and tcsetattr.
+void giveBack() {
+    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    terminalOwned = 0;
+}
+
+void takeOver() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+    writeRaw(EnterSequence, sizeof EnterSequence - 1);
+    terminalOwned = 1;
+    repaintNeeded = 1;
+}
+
+// Puts the terminal back, then lets the signal do what it would have done without us.
+void onEndingSignal(int signal) {
+    if (terminalOwned) giveBack();
+    sigaction(signal, &previousActions[signal], nullptr);
+    raise(signal);  // blocked until the handler returns, then delivered as before
+}
+
+void onSuspend(int) {
+    int savedErrno = errno;
+    bool owned = terminalOwned;
+    if (owned) giveBack();
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    struct sigaction ours;
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+    if (owned) takeOver();
+    errno = savedErrno;
+}
+
+// Stopped by something other than Ctrl-Z (SIGSTOP): whoever had the terminal may have changed it.
+void onContinue(int) {
+    int savedErrno = errno;
+    if (terminalOwned) takeOver();
+    errno = savedErrno;
+}
+
+void onResize(int) { sizeChanged = 1; }
+
+void installHandlers() {
+    for (int signal : HandledSignals) {
+        struct sigaction action = {};
+        sigemptyset(&action.sa_mask);
+        if (signal == SIGTSTP) action.sa_handler = onSuspend;
+        else if (signal == SIGCONT) action.sa_handler = onContinue;
+        else if (signal == SIGWINCH) action.sa_handler = onResize;
+        else action.sa_handler = onEndingSignal;
+        if (signal == SIGTSTP || signal == SIGCONT || signal == SIGWINCH) action.sa_flags = SA_RESTART;
+        sigaction(signal, nullptr, &previousActions[signal]);
+        // A signal the user told us to ignore (nohup, a background start) stays ignored.
+        if (previousActions[signal].sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void removeHandlers() {
+    for (int signal : HandledSignals) sigaction(signal, &previousActions[signal], nullptr);
+}
+
+void monotonicNow(timespec& now) { clock_gettime(CLOCK_MONOTONIC, &now); }
+
+int millisecondsUntil(const timespec& deadline) {
+    timespec now;
+    monotonicNow(now);
+    long long left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+timespec deadlineAfter(int milliseconds) {
+    timespec deadline;
+    monotonicNow(deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += (milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
+class TerminalBackend final : public ConsoleBackend {
+public:
+    bool keyWaiting(const ScreenState& screen) override {
+        if (!keys_.empty()) return true;
+        flush(screen);
+        readInput(KeyPollMs);
+        return !keys_.empty();
+    }
+
+    int readKey(const ScreenState& screen) override {
+        while (keys_.empty()) {
+            flush(screen);
+            readInput(-1);
+        }
+        int code = keys_.front();
+        keys_.pop_front();
+        return code;
+    }
+
+    void delay(int milliseconds, const ScreenState& screen) override {
+        flush(screen);
+        timespec deadline = deadlineAfter(milliseconds > 0 ? milliseconds : 0);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) flush(screen);
+    }
+
+    void flush(const ScreenState& screen) override {
+        if (!terminalOwned) return;
+        if (sizeChanged) {
+            sizeChanged = 0;
+            measure();
+        }
+        if (repaintNeeded) {
+            repaintNeeded = 0;
+            shown_.valid = false;
+            shown_.tooSmall = false;
+            shown_.cursorShown = 0;  // the enter sequence hid it
+        }
+        out_.clear();
+        renderScreen(screen, columns_, rows_, mode_, shown_, out_);
+        writeRaw(out_.data(), out_.size());
+    }
+
+    void reset(ColourMode mode) {
+        mode_ = mode;
+        shown_ = TerminalPicture{};
+        decoder_ = KeyDecoder{};
+        keys_.clear();
+        measure();
+    }
+
+    void measure() {
+        winsize size = {};
+        bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+        columns_ = known ? size.ws_col : ScreenColumns;
+        rows_ = known ? size.ws_row : ScreenRows;
+    }
+
+    ColourMode mode() const { return mode_; }
+    int columns() const { return columns_; }
+
+private:
+    // Waits up to `timeoutMs` (-1 for ever) for input and decodes what came. An ESC at the end
+    // waits EscapeWaitMs more for the rest of its sequence.
+    void readInput(int timeoutMs) {
+        if (!waitAndRead(timeoutMs)) return;
+        timespec deadline = deadlineAfter(EscapeWaitMs);
+        while (decoder_.inSequence()) {
+            if (!waitAndRead(millisecondsUntil(deadline)) && millisecondsUntil(deadline) == 0) {
+                std::vector<int> codes;
+                decoder_.expire(codes);
+                keys_.insert(keys_.end(), codes.begin(), codes.end());
+            }
+        }
+    }
+
+    bool waitAndRead(int timeoutMs) {
+        pollfd input = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&input, 1, timeoutMs) <= 0) return false;
+        char bytes[256];
+        ssize_t length = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (length < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        if (length <= 0) hungUp();
+        std::vector<int> codes;
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(length)), codes);
+        keys_.insert(keys_.end(), codes.begin(), codes.end());
+        return true;
+    }
+
+    // The terminal is gone and no key will ever come: end as a hang-up would.
+    [[noreturn]] static void hungUp() {
+        closeTerminal(false);
+        std::signal(SIGHUP, SIG_DFL);
+        std::raise(SIGHUP);
+        std::_Exit(1);
+    }
+
+    ColourMode mode_ = ColourMode::Sixteen;
+    TerminalPicture shown_;
+    KeyDecoder decoder_;
+    std::deque<int> keys_;
+    std::string out_;
+    int columns_ = ScreenColumns;
+    int rows_ = ScreenRows;
+};
+
+TerminalBackend backend;
+bool terminalOpen = false;
+
+void closeAtExit() { closeTerminal(false); }
+
+// The cells written as plain lines, for the main screen after the program.
+std::string screenAsLines(const ScreenState& screen, int columns, ColourMode mode) {
+    std::string out;
+    int width = columns < ScreenColumns ? columns : ScreenColumns;
+    for (int y = 0; y < ScreenRows; ++y) {
+        int attribute = -1;
+        for (int x = 0; x < width; ++x) {
+            if (screen.cells[y][x][1] != attribute) {
+                attribute = screen.cells[y][x][1];
+                appendColours(static_cast<uint8_t>(attribute), mode, out);
+            }
+            out += cp437Utf8(screen.cells[y][x][0]);
+        }
+        // Colours off before the line ends, so that a scroll does not paint the new line.
+        out += "\x1b[0m";
+        if (y < ScreenRows - 1) out += "\r\n";
+    }
+    out += '\r';
+    char move[32];
+    int up = ScreenRows - screen.cursorRow, right = screen.cursorColumn - 1;
+    if (up > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dA", up)));
+    if (right > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dC", right)));
+    return out;
+}
+
+}  // namespace
+
+bool openTerminal(std::string& error) {
+    if (terminalOpen) return true;
+    if (!isatty(STDIN_FILENO)) {
+        error = "standard input is not a terminal";
+        return false;
+    }
+    if (!isatty(STDOUT_FILENO)) {
+        error = "standard output is not a terminal";
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &originalModes) != 0) {
+        error = "cannot read the terminal's settings";
+        return false;
+    }
+    rawModes = originalModes;
+    // Raw input and output, but Ctrl-C and Ctrl-Z keep sending their signals.
+    rawModes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    rawModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    rawModes.c_lflag |= ISIG;
+    rawModes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    rawModes.c_cflag |= CS8;
+    rawModes.c_cc[VMIN] = 1;
+    rawModes.c_cc[VTIME] = 0;
+
+    backend.reset(colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM")));
+    installHandlers();
+    static bool exitHookSet = false;
+    if (!exitHookSet) exitHookSet = std::atexit(closeAtExit) == 0;
+    takeOver();
+    terminalOpen = true;
+    installBackend(&backend);
+    return true;
+}
+
+void closeTerminal(bool keepScreen) {
+    if (!terminalOpen) return;
+    if (terminalOwned) {
+        writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+        terminalOwned = 0;
+    }
+    if (keepScreen) {
+        backend.measure();
+        std::string lines = screenAsLines(screenState(), backend.columns(), backend.mode());
+        writeRaw(lines.data(), lines.size());
+    }
+    removeHandlers();
+    installBackend(nullptr);
+    terminalOpen = false;
+}
+
+void releaseTerminal() {
+    if (!terminalOpen || !terminalOwned) return;
+    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+    terminalOwned = 0;
+}
+
+void reclaimTerminal() {
+    if (!terminalOpen || terminalOwned) return;
+    takeOver();
+    sizeChanged = 1;  // the child may have seen the terminal resized
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// The program's console: the terminal on standard input and output, in raw mode on the
+// alternate screen, with the cells drawn by the renderer. The terminal is put back (cooked
+// mode, main screen, visible cursor, default colours) on every way out: closeTerminal, exit,
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the crash signals. Ctrl-Z suspends with the terminal put
+// back; on resuming the screen is drawn again.
+
+namespace platform {
+
+// Makes the terminal the console. False, with a message for standard error in `error`, when
+// standard input or output is not a terminal.
+bool openTerminal(std::string& error);
+
+// Puts the terminal back. With keepScreen the console's cells are then written onto the main
+// screen as 25 lines and the cursor placed where the console cursor is, so that the last
+// picture stays on the terminal after the program has ended.
+void closeTerminal(bool keepScreen);
+
+// Hands the terminal to a child process (cooked mode, main screen, cursor visible, default
+// colours) and takes it back (raw mode, alternate screen, everything drawn anew at the next
+// flush). Nothing happens while the terminal is not the console.
+void releaseTerminal();
+void reclaimTerminal();
+
+}  // namespace platform
