@@ -3,6 +3,7 @@
 #include "e2e/setup_session.h"
 
 #include <cctype>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -97,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MainMenuColours,
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+std::string withoutTrailingBlanks(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// The README shows the main menu as a text capture between two marker lines; it must be what a
+// user sees.
+TEST(StartUp, ReadmePictureIsWhatTheMainMenuShows) {
+    std::ifstream readme(KORBOT_README);
+    ASSERT_TRUE(readme.is_open());
+    std::vector<std::string> picture;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "<!-- main menu capture -->") {
+            inside = true;
+        } else if (line == "<!-- end of capture -->") {
+            inside = false;
+        } else if (inside && line.rfind("```", 0) != 0) {
+            picture.push_back(withoutTrailingBlanks(line));
+        }
+    }
+    ASSERT_EQ(picture.size(), 25u);
+
+    GameDirectory game;
+    auto session = game.start();
+    ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(picture[static_cast<size_t>(row)], withoutTrailingBlanks(session->rowText(row))) << "row " << row;
+    }
+}
 
 TEST(StartUp, DownArrivesInEveryFormATerminalSends) {
     GameDirectory game;
