@@ -13,6 +13,8 @@ struct Interruption {
     int signalNumber;  // 0: Ctrl-C typed on the keyboard
 };
 
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
 class Interrupted : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(Interrupted, WhileTheSaveQuestionIsOpenLeavesTerminalAndSettingsAsTheyWere) {

@@ -31,6 +31,8 @@ struct ColourDepth {
     const char* colorTerm;
 };
 
+void PrintTo(const ColourDepth& depth, std::ostream* out) { *out << "TERM=" << depth.term << " COLORTERM=" << depth.colorTerm; }
+
 class MainMenuColours : public ::testing::TestWithParam<ColourDepth> {};
 
 TEST_P(MainMenuColours, FrameItemsHelpLineAndBackdropInVgaColours) {
@@ -66,7 +68,7 @@ TEST_P(MainMenuColours, FrameItemsHelpLineAndBackdropInVgaColours) {
     EXPECT_EQ(s.rowText(17, 25, 30), "Esc Exits ↑↓ Move  ◄─┘ Selects");
 
     // The help line: black on light grey, the text centred on row 24.
-    EXPECT_EQ(s.rowText(24, 15, 51), "Setup Difficulty and other options for the KOR-BOT");
+    EXPECT_EQ(s.rowText(24, 15, 50), "Setup Difficulty and other options for the KOR-BOT");
     EXPECT_EQ(s.vgaAttribute(15, 24), 0x70);
     EXPECT_EQ(s.vgaAttribute(0, 24), 0x70);
     EXPECT_EQ(s.vgaAttribute(0, 0), 0x70);
