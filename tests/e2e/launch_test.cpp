@@ -13,10 +13,10 @@ void pressDown(TerminalSession& session, int times) {
     for (int i = 0; i < times; ++i) session.pressKey(VTERM_KEY_DOWN);
 }
 
-// From the main menu's first item: the modem joke off (it would take seconds), then the
+// From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
-void turnJokeOffAndGoToLaunch(TerminalSession& s) {
-    pressDown(s, 4);
+void turnJokeOffAndGoToLaunch(TerminalSession& s, int from = 0) {
+    pressDown(s, 4 - from);
     ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
@@ -96,8 +96,7 @@ TEST(LocalLaunch, UserMapNeedsNoExtractorAndKeepsItsFile) {
     ASSERT_TRUE(s.waitForRowText(10, "Initial map ( TWINS.MAP )")) << s.screenText();
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(waitForHighlight(s, 24, 12, "Map Selection")) << s.screenText();
-    pressDown(s, 2);
-    turnJokeOffAndGoToLaunch(s);
+    turnJokeOffAndGoToLaunch(s, 2);
     s.pressKey(VTERM_KEY_ENTER);
 
     finishStandIn(s, "DUKE3D.EXE");
