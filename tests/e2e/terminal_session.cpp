@@ -171,6 +171,24 @@ int TerminalSession::noteProperty(VTermProp property, VTermValue* value, void* s
     return 1;
 }
 
+// libvterm 0.1 turns a UTF-8 character split across two writes into two replacement
+// characters, so a character the read cut in two waits for the rest.
+void TerminalSession::feedTerminal(const char* bytes, size_t length) {
+    pending_.append(bytes, length);
+    size_t complete = pending_.size();
+    size_t back = 0;
+    while (back < 3 && back < complete && (static_cast<unsigned char>(pending_[complete - 1 - back]) & 0xC0) == 0x80) {
+        ++back;
+    }
+    if (back < complete) {
+        auto lead = static_cast<unsigned char>(pending_[complete - 1 - back]);
+        size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (needed > back + 1) complete -= back + 1;
+    }
+    vterm_input_write(terminal_, pending_.data(), complete);
+    pending_.erase(0, complete);
+}
+
 bool TerminalSession::readOutput(int timeoutMs) {
     if (outputClosed_) return false;
     pollfd ready{master_, POLLIN, 0};
@@ -182,7 +200,7 @@ bool TerminalSession::readOutput(int timeoutMs) {
         ssize_t got = read(master_, buffer, sizeof buffer);
         if (got > 0) {
             outputBytes_ += static_cast<size_t>(got);
-            vterm_input_write(terminal_, buffer, static_cast<size_t>(got));
+            feedTerminal(buffer, static_cast<size_t>(got));
             any = true;
             continue;
         }

@@ -83,6 +83,7 @@ private:
     static void forwardTerminalOutput(const char* bytes, size_t length, void* session);
     static int noteProperty(VTermProp property, VTermValue* value, void* session);
     bool readOutput(int timeoutMs);
+    void feedTerminal(const char* bytes, size_t length);
     void reap(bool block);
     VTermScreenCell cell(int column, int row) const;
 
@@ -100,6 +101,7 @@ private:
     bool cursorVisible_ = true;
     size_t outputBytes_ = 0;
     termios initialModes_{};
+    std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
 };
 
 // Equal terminal modes, compared field by field as `stty -g` prints them.
