@@ -1,7 +1,10 @@
 # Thin wrapper over the CMake presets: `make test` and `make run` are the two commands of the README.
 JOBS ?= $(shell nproc)
 
-.PHONY: test run deps
+.PHONY: test run deps fuzz
+
+# Seconds per fuzz target; the targets run side by side.
+SECONDS ?= 30
 
 deps:
 	@scripts/deps
@@ -20,3 +23,6 @@ run: deps
 	cmake --build --preset release
 	./build/release/bin/korbot-demo build/demo-game
 	cd build/demo-game && ../release/bin/korbot-setup
+
+fuzz: deps
+	scripts/fuzz $(SECONDS)

@@ -65,7 +65,10 @@ void parsePiece(const char* piece, ConfigFile& file) {
             break;
         }
     }
-    if (state == State::Value) file.sections.back().entries.push_back(ConfigEntry{key, trimmed(collected)});
+    // A key of nothing but a lone CR and blanks trims away to nothing; an entry needs a key.
+    if (state == State::Value && !key.empty()) {
+        file.sections.back().entries.push_back(ConfigEntry{key, trimmed(collected)});
+    }
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(ConfigFile, ReadAndWrittenBackInTheFixedLayout) {
         {"key before the first header", "Key=1\r\n[A]\r\n", "\r\n[A]\r\n"},
         {"header behind junk before the first", "junk [A]\r\nK=1\r\n", "\r\n[A]\r\nK = 1\r\n"},
         {"comment behind junk before the first", "junk ;[A]\r\n", ""},
+        {"key of a lone carriage return", "[A]\r\n\r=5\r\n\r \t=6\r\nK=1\r\n", "\r\n[A]\r\nK = 1\r\n"},
         {"no equals sign", "[A]\r\nJustAWord\r\n", "\r\n[A]\r\n"},
         {"unclosed header", "[A]\r\n[B\r\nK=1\r\n", "\r\n[A]\r\nK = 1\r\n"},
         {"empty header", "[]\r\nK=1\r\n", "\r\n[]\r\nK = 1\r\n"},

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "group_file.h"
+#include "launch/stand_ins_testing.h"
+#include "map_builder/map_builder.h"
+#include "platform/headless.h"
+#include "settings/settings.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+// A game directory GAME with stand-ins for the outside programs, inside a scratch folder that
+// stands for everything outside it.
+
+namespace faults {
+
+// A small version-7 map with one bot spot; its start x tells maps apart.
+inline std::string mapBytes(int32_t tag) {
+    map_builder::Map map;
+    map_builder::addRoom(map, 0, 0, 2048, 2048, 0, -16384);
+    map.startX = tag;
+    map.sprites.push_back(map_builder::sprite(1405, 512, 512));
+    return map_builder::encode(map);
+}
+
+inline int32_t mapTag(const std::string& bytes) {
+    map_builder::Map map;
+    return map_builder::decode(bytes, map) ? map.startX : -1;
+}
+
+inline std::string readFile(const std::filesystem::path& path) { return launch::testing::readWhole(path); }
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class GameDirectory : public testing::Test {
+public:
+    void SetUp() override {
+        std::filesystem::create_directory(game);
+        std::filesystem::current_path(game);
+        platform::headless::start();
+        settings::restoreDefaults();
+        settings::rebuildPriorityList();
+        settings::value(settings::ModemJoke) = 0;
+        launch::testing::installStandIn("DUKE3D.EXE");
+        launch::testing::installStandIn("COMMIT.EXE");
+        launch::testing::installStandIn("GRPUNPAK.EXE", "exec '" KORBOT_GRPUNPAK "' \"$@\"");
+        ASSERT_TRUE(group_file::writeGroup("DUKE3D.GRP", {{"E1L1.MAP", mapBytes(101)}}));
+        writeFile("KOR-BOT.GRP", "the add-on's group");
+        writeFile("KOR-BOT.CTP", "define KORBOT %KORBOTSTRENGTH%\r\n");
+    }
+
+    void TearDown() override { std::filesystem::current_path(scratch.path()); }
+
+    void chooseMap(const char* name, bool userMap) {
+        settings::setSlotText(settings::value(settings::MapNameSlot), name);
+        settings::value(settings::UserMap) = userMap ? 1 : 0;
+    }
+
+    // The text of the message box at (15, 10, 65, 14) that the command shows and a key closes.
+    std::string runShowingMessage(int16_t (*command)(), int16_t expectedResult) {
+        std::string box;
+        platform::headless::pushStep([&] {
+            for (int row = 10; row <= 14; ++row) box += platform::headless::rowText(row, 15, 65) + "\n";
+        });
+        platform::headless::pushKeys({platform::headless::Space});
+        EXPECT_EQ(command(), expectedResult);
+        return box;
+    }
+
+    testing_support::ScratchDirectory scratch;
+    const std::filesystem::path outside = scratch.path();
+    const std::filesystem::path game = scratch.path() / "GAME";
+};
+
+}  // namespace faults
