@@ -295,18 +295,23 @@ bool TerminalSession::screenContains(std::string_view text) const {
     return false;
 }
 
-TerminalColour TerminalSession::foreground(int column, int row) const { return fromVterm(cell(column, row).fg, true); }
+// Reverse video swaps the colours the cell holds; what counts is what the user sees.
+TerminalColour TerminalSession::foreground(int column, int row) const {
+    VTermScreenCell c = cell(column, row);
+    return c.attrs.reverse ? fromVterm(c.bg, false) : fromVterm(c.fg, true);
+}
 
 TerminalColour TerminalSession::background(int column, int row) const {
-    return fromVterm(cell(column, row).bg, false);
+    VTermScreenCell c = cell(column, row);
+    return c.attrs.reverse ? fromVterm(c.fg, true) : fromVterm(c.bg, false);
 }
 
 int TerminalSession::vgaAttribute(int column, int row) const {
     VTermScreenCell c = cell(column, row);
-    int fg = vgaForeground(fromVterm(c.fg, true));
-    int bg = vgaBackground(fromVterm(c.bg, false));
-    // A program that draws reversed cells means the colours swapped.
-    if (c.attrs.reverse) std::swap(fg, bg);
+    // Swapped, the default background shows as the text colour and the default text colour as
+    // the background.
+    int fg = c.attrs.reverse ? vgaBackground(fromVterm(c.bg, false)) : vgaForeground(fromVterm(c.fg, true));
+    int bg = c.attrs.reverse ? vgaForeground(fromVterm(c.fg, true)) : vgaBackground(fromVterm(c.bg, false));
     return bg << 4 | fg;
 }
 

@@ -58,6 +58,7 @@ public:
     std::string rowText(int row, int column, int length) const;
     std::string screenText() const;  // every row, for failure messages
     bool screenContains(std::string_view text) const;
+    // The colours the cell shows, reverse video applied.
     TerminalColour foreground(int column, int row) const;
     TerminalColour background(int column, int row) const;
     // The cell's colours as a VGA attribute byte: background << 4 | foreground.
