@@ -9,10 +9,6 @@
 namespace e2e {
 namespace {
 
-void pressDown(TerminalSession& session, int times) {
-    for (int i = 0; i < times; ++i) session.pressKey(VTERM_KEY_DOWN);
-}
-
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& s, int from = 0) {

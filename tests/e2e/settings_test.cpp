@@ -6,10 +6,6 @@
 namespace e2e {
 namespace {
 
-void pressDown(TerminalSession& session, int times) {
-    for (int i = 0; i < times; ++i) session.pressKey(VTERM_KEY_DOWN);
-}
-
 // Offsets of KOR-BOT.SET: values from 6, two bytes each; the map name and player name fields.
 constexpr int MapNameField = 218;
 constexpr int PlayerNameField = 239;

@@ -52,6 +52,10 @@ std::unique_ptr<TerminalSession> GameDirectory::start(SessionOptions options,
     return std::make_unique<TerminalSession>(path(), command, std::move(options));
 }
 
+void pressDown(TerminalSession& session, int times) {
+    for (int i = 0; i < times; ++i) session.pressKey(VTERM_KEY_DOWN);
+}
+
 bool highlighted(const TerminalSession& session, int column, int row, const std::string& label) {
     if (session.rowText(row, column, static_cast<int>(label.size())) != label) return false;
     for (int x = column; x < column + static_cast<int>(label.size()); ++x) {

@@ -34,6 +34,8 @@ private:
 // Waits until the title screen and the main menu with its first item highlighted are shown.
 bool waitForMainMenu(TerminalSession& session);
 
+void pressDown(TerminalSession& session, int times);
+
 // True when the `label` starting at (column, row) shows highlighted, blue on white.
 bool highlighted(const TerminalSession& session, int column, int row, const std::string& label);
 bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label);

@@ -25,7 +25,7 @@ TEST_P(Interrupted, WhileTheSaveQuestionIsOpenLeavesTerminalAndSettingsAsTheyWer
     auto session = game.start();
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
-    for (int i = 0; i < 4; ++i) s.pressKey(VTERM_KEY_DOWN);
+    pressDown(s, 4);
     ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
