@@ -18,9 +18,10 @@ test: deps
 	ctest --preset asan -j $(JOBS)
 
 # The demo game directory is made by our own tools; KOR-BOT.SET in it survives a refresh.
+# Only what the demo needs is built, so a first run does not wait for the tests.
 run: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target korbot-setup korbot-demo
 	./build/release/bin/korbot-demo build/demo-game
 	cd build/demo-game && ../release/bin/korbot-setup
 

@@ -12,12 +12,13 @@ TEST(Harness, ReadsColoursKeysAndTheAlternateScreenOfAShellScript) {
     testing_support::ScratchDirectory directory;
     TerminalSession session(directory.path(),
                             {"/bin/sh", "-c",
-                             "printf 'main'; printf '\\033[?1049h\\033[2J\\033[H\\033[44;96mframe\\033[0m'; "
+                             "printf 'main'; printf '\\033[?1049h\\033[2J\\033[H\\033[44;96mframe\\033[7mR\\033[0m'; "
                              "read line; printf '\\r\\ngot:%s' \"$line\"; read more; printf '\\033[?1049l'"});
     ASSERT_TRUE(session.waitForRowText(0, "frame")) << session.screenText();
     EXPECT_TRUE(session.altScreen());
     EXPECT_EQ(session.vgaAttribute(0, 0), 0x1B);  // light cyan on blue
-    EXPECT_EQ(session.vgaAttribute(5, 0), 0x07);  // the defaults
+    EXPECT_EQ(session.vgaAttribute(5, 0), 0xB1);  // reverse video: blue on light cyan
+    EXPECT_EQ(session.vgaAttribute(6, 0), 0x07);  // the defaults
     session.typeText("abc");
     session.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(session.waitForText("got:abc")) << session.screenText();

@@ -124,6 +124,7 @@ TerminalSession::TerminalSession(const std::filesystem::path& directory, const s
     size.ws_row = static_cast<unsigned short>(rows_);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    tcgetattr(master_, &initialModes_);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -170,6 +171,24 @@ int TerminalSession::noteProperty(VTermProp property, VTermValue* value, void* s
     return 1;
 }
 
+// libvterm 0.1 turns a UTF-8 character split across two writes into two replacement
+// characters, so a character the read cut in two waits for the rest.
+void TerminalSession::feedTerminal(const char* bytes, size_t length) {
+    pending_.append(bytes, length);
+    size_t complete = pending_.size();
+    size_t back = 0;
+    while (back < 3 && back < complete && (static_cast<unsigned char>(pending_[complete - 1 - back]) & 0xC0) == 0x80) {
+        ++back;
+    }
+    if (back < complete) {
+        auto lead = static_cast<unsigned char>(pending_[complete - 1 - back]);
+        size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (needed > back + 1) complete -= back + 1;
+    }
+    vterm_input_write(terminal_, pending_.data(), complete);
+    pending_.erase(0, complete);
+}
+
 bool TerminalSession::readOutput(int timeoutMs) {
     if (outputClosed_) return false;
     pollfd ready{master_, POLLIN, 0};
@@ -181,7 +200,7 @@ bool TerminalSession::readOutput(int timeoutMs) {
         ssize_t got = read(master_, buffer, sizeof buffer);
         if (got > 0) {
             outputBytes_ += static_cast<size_t>(got);
-            vterm_input_write(terminal_, buffer, static_cast<size_t>(got));
+            feedTerminal(buffer, static_cast<size_t>(got));
             any = true;
             continue;
         }
@@ -276,18 +295,23 @@ bool TerminalSession::screenContains(std::string_view text) const {
     return false;
 }
 
-TerminalColour TerminalSession::foreground(int column, int row) const { return fromVterm(cell(column, row).fg, true); }
+// Reverse video swaps the colours the cell holds; what counts is what the user sees.
+TerminalColour TerminalSession::foreground(int column, int row) const {
+    VTermScreenCell c = cell(column, row);
+    return c.attrs.reverse ? fromVterm(c.bg, false) : fromVterm(c.fg, true);
+}
 
 TerminalColour TerminalSession::background(int column, int row) const {
-    return fromVterm(cell(column, row).bg, false);
+    VTermScreenCell c = cell(column, row);
+    return c.attrs.reverse ? fromVterm(c.fg, true) : fromVterm(c.bg, false);
 }
 
 int TerminalSession::vgaAttribute(int column, int row) const {
     VTermScreenCell c = cell(column, row);
-    int fg = vgaForeground(fromVterm(c.fg, true));
-    int bg = vgaBackground(fromVterm(c.bg, false));
-    // A program that draws reversed cells means the colours swapped.
-    if (c.attrs.reverse) std::swap(fg, bg);
+    // Swapped, the default background shows as the text colour and the default text colour as
+    // the background.
+    int fg = c.attrs.reverse ? vgaBackground(fromVterm(c.bg, false)) : vgaForeground(fromVterm(c.fg, true));
+    int bg = c.attrs.reverse ? vgaForeground(fromVterm(c.fg, true)) : vgaBackground(fromVterm(c.bg, false));
     return bg << 4 | fg;
 }
 

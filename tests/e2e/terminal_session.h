@@ -58,6 +58,7 @@ public:
     std::string rowText(int row, int column, int length) const;
     std::string screenText() const;  // every row, for failure messages
     bool screenContains(std::string_view text) const;
+    // The colours the cell shows, reverse video applied.
     TerminalColour foreground(int column, int row) const;
     TerminalColour background(int column, int row) const;
     // The cell's colours as a VGA attribute byte: background << 4 | foreground.
@@ -72,8 +73,10 @@ public:
 
     void resize(int columns, int rows);
     void sendSignal(int signalNumber);
-    // The terminal modes of the pseudo-terminal, as `stty -g` would read them.
+    // The terminal modes of the pseudo-terminal, as `stty -g` would read them: now, and as they
+    // were before the program started.
     termios terminalModes() const;
+    const termios& initialModes() const { return initialModes_; }
     pid_t pid() const { return pid_; }
     size_t outputBytes() const { return outputBytes_; }
 
@@ -81,6 +84,7 @@ private:
     static void forwardTerminalOutput(const char* bytes, size_t length, void* session);
     static int noteProperty(VTermProp property, VTermValue* value, void* session);
     bool readOutput(int timeoutMs);
+    void feedTerminal(const char* bytes, size_t length);
     void reap(bool block);
     VTermScreenCell cell(int column, int row) const;
 
@@ -97,6 +101,8 @@ private:
     bool altScreen_ = false;
     bool cursorVisible_ = true;
     size_t outputBytes_ = 0;
+    termios initialModes_{};
+    std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
 };
 
 // Equal terminal modes, compared field by field as `stty -g` prints them.

@@ -1,0 +1,91 @@
+#include "e2e/setup_session.h"
+
+#include "demo_game.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace e2e {
+
+GameDirectory::GameDirectory() {
+    demo::DemoTools tools{KORBOT_GRPUNPAK_PROGRAM, KORBOT_MAPBOTS_PROGRAM,
+                          std::filesystem::path(KORBOT_FIXTURES_DIR) / "KOR-BOT.CTP"};
+    std::string error;
+    if (!demo::createDemoGame(scratch_.path(), tools, error)) throw std::runtime_error(error);
+}
+
+std::vector<std::string> GameDirectory::names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path())) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string GameDirectory::listing() const {
+    std::string text;
+    for (const std::string& name : names()) text += name + " ";
+    return text;
+}
+
+bool GameDirectory::existsAnyCase(const std::string& name) const {
+    auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const std::string& present : names()) {
+        if (upper(present) == upper(name)) return true;
+    }
+    return false;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+std::unique_ptr<TerminalSession> GameDirectory::start(SessionOptions options,
+                                                      const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{KORBOT_SETUP_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return std::make_unique<TerminalSession>(path(), command, std::move(options));
+}
+
+void pressDown(TerminalSession& session, int times) {
+    for (int i = 0; i < times; ++i) session.pressKey(VTERM_KEY_DOWN);
+}
+
+bool highlighted(const TerminalSession& session, int column, int row, const std::string& label) {
+    if (session.rowText(row, column, static_cast<int>(label.size())) != label) return false;
+    for (int x = column; x < column + static_cast<int>(label.size()); ++x) {
+        if (session.vgaAttribute(x, row) != 0xF1) return false;
+    }
+    return true;
+}
+
+bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label) {
+    return session.waitUntil([&] { return highlighted(session, column, row, label); });
+}
+
+bool waitForMainMenu(TerminalSession& session) {
+    return session.waitForRowText(0, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0") &&
+           session.waitForRowText(6, "Main Menu") &&
+           waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options");
+}
+
+int16_t settingsValue(const std::string& file, int index) {
+    size_t offset = 6 + 2 * static_cast<size_t>(index);
+    if (file.size() < offset + 2) return INT16_MIN;
+    auto low = static_cast<uint8_t>(file[offset]);
+    auto high = static_cast<uint8_t>(file[offset + 1]);
+    return static_cast<int16_t>(low | high << 8);
+}
+
+std::string settingsText(const std::string& file, int offset, int length) {
+    if (file.size() < static_cast<size_t>(offset + length)) return "(file too short)";
+    std::string field = file.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+    return field.substr(0, field.find('\0'));
+}
+
+}  // namespace e2e

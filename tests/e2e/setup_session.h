@@ -1,0 +1,54 @@
+#pragma once
+
+#include "e2e/terminal_session.h"
+#include "support/scratch_directory.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// korbot-setup as a user meets it: started from a demo game directory in a terminal.
+namespace e2e {
+
+class GameDirectory {
+public:
+    GameDirectory();
+    const std::filesystem::path& path() const { return scratch_.path(); }
+    std::string read(const std::string& name) const { return scratch_.read(name); }
+    void write(const std::string& name, const std::string& bytes) const { scratch_.write(name, bytes); }
+    bool exists(const std::string& name) const { return scratch_.exists(name); }
+    // The names in the directory, sorted, for failure messages and leftovers.
+    std::vector<std::string> names() const;
+    std::string listing() const;
+    // DOS names: the program may create or find a file under any letter case.
+    bool existsAnyCase(const std::string& name) const;
+
+    std::unique_ptr<TerminalSession> start(SessionOptions options = {},
+                                           const std::vector<std::string>& arguments = {}) const;
+
+private:
+    testing_support::ScratchDirectory scratch_;
+};
+
+// Waits until the title screen and the main menu with its first item highlighted are shown.
+bool waitForMainMenu(TerminalSession& session);
+
+void pressDown(TerminalSession& session, int times);
+
+// True when the `label` starting at (column, row) shows highlighted, blue on white.
+bool highlighted(const TerminalSession& session, int column, int row, const std::string& label);
+bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label);
+
+std::string repeated(const std::string& text, int times);
+
+// Settings value `index` of a KOR-BOT.SET image, a signed 16-bit little-endian number.
+int16_t settingsValue(const std::string& file, int index);
+// The zero-terminated text of the field at `offset`, at most `length` bytes.
+std::string settingsText(const std::string& file, int offset, int length);
+
+// The main menu's place on an 80 x 25 screen: its items start at this row, in this column.
+inline constexpr int MainMenuItemColumn = 24;
+inline constexpr int MainMenuFirstItemRow = 10;
+
+}  // namespace e2e
