@@ -93,8 +93,7 @@ MenuAction levelChoiceAction(SettingId id) { return actionForValue(LevelChoiceAc
 int16_t chooseDifficulty() {
     int16_t index = screen::ChoiceList(24, 7, 56, 17, "Choose difficulty", DifficultyNames, 5);
     if (index == CustomDifficulty) {
-        while (runMenu(menuOf(MenuId::WhatAreYou)) != 0) {
-        }
+        runRepeatedly(menuOf(MenuId::WhatAreYou));
         value(Difficulty) = CustomDifficulty;
     } else if (index != -1) {
         applyPreset(index);

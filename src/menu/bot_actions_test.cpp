@@ -28,61 +28,61 @@ struct SliderCase {
     Keys path;
     SettingId value;
     const char* title;
-    int titleRow;
+    Box box;
     int16_t minimum, maximum, step;
 };
 
 const SliderCase SliderCases[] = {
-    {BotOptions + pick(1), BotCount, "Number of KOR-Bot's", 11, 1, 15, 1},
-    {BotOptions + pick(2), PpBotCount, "Number of PP-Bot's", 11, 0, 7, 1},
-    {BotOptions + pick(3), RespawnTime, "Set the KOR-Bot respawntime in seconds", 11, 0, 300, 5},
-    {Custom + pick(1), CustomMaxHealth, "Maximum Health", 11, 10, 4000, 15},
-    {Custom + pick(4), CustomSteroidUsage, "Steroid usage (0=NEVER, 255=ALWAYS)", 11, 0, 255, 1},
-    {Speed + pick(0), CustomSwimSpeed, "Swimming Speed", 11, 10, 700, 10},
-    {Speed + pick(1), CustomFlySpeed, "Flying Speed", 11, 10, 700, 10},
-    {Speed + pick(2), CustomWalkSpeed, "Walking Speed", 11, 10, 700, 10},
-    {Speed + pick(3), CustomDodgeSwimSpeed, "Dodging speed in the water", 11, 10, 700, 10},
-    {Speed + pick(4), CustomDodgeFlySpeed, "Dodging speed in the air", 11, 1, 700, 10},
-    {Speed + pick(5), CustomDodgeWalkSpeed, "Dodging speed on the ground", 11, 10, 700, 10},
-    {Release + pick(0), CustomPistolRelease, "Pistol weapon release chance (0=never release)", 11, 0, 100, 1},
-    {Release + pick(1), CustomShotgunRelease, "Shotgun weapon release chance (0=never release)", 11, 0, 100, 1},
-    {Release + pick(2), CustomChaingunRelease, "Chaingun weapon release chance (0=never release)", 11, 0, 100, 1},
-    {Release + pick(3), CustomRpgRelease, "RPG weapon release chance (0=never release)", 11, 0, 100, 1},
-    {Release + pick(4), CustomShrinkerRelease, "Shrinker weapon release chance (0=never release)", 11, 0, 100, 1},
-    {Release + pick(5), CustomExpanderRelease, "Expander weapon release chance (0=never release)", 11, 0, 255, 1},
+    {BotOptions + pick(1), BotCount, "Number of KOR-Bot's", {10, 10, 70, 16}, 1, 15, 1},
+    {BotOptions + pick(2), PpBotCount, "Number of PP-Bot's", {10, 10, 70, 16}, 0, 7, 1},
+    {BotOptions + pick(3), RespawnTime, "Set the KOR-Bot respawntime in seconds", {12, 10, 68, 16}, 0, 300, 5},
+    {Custom + pick(1), CustomMaxHealth, "Maximum Health", {10, 10, 70, 16}, 10, 4000, 15},
+    {Custom + pick(4), CustomSteroidUsage, "Steroid usage (0=NEVER, 255=ALWAYS)", {10, 10, 70, 16}, 0, 255, 1},
+    {Speed + pick(0), CustomSwimSpeed, "Swimming Speed", {10, 10, 70, 16}, 10, 700, 10},
+    {Speed + pick(1), CustomFlySpeed, "Flying Speed", {10, 10, 70, 16}, 10, 700, 10},
+    {Speed + pick(2), CustomWalkSpeed, "Walking Speed", {10, 10, 70, 16}, 10, 700, 10},
+    {Speed + pick(3), CustomDodgeSwimSpeed, "Dodging speed in the water", {10, 10, 70, 16}, 10, 700, 10},
+    {Speed + pick(4), CustomDodgeFlySpeed, "Dodging speed in the air", {10, 10, 70, 16}, 1, 700, 10},
+    {Speed + pick(5), CustomDodgeWalkSpeed, "Dodging speed on the ground", {10, 10, 70, 16}, 10, 700, 10},
+    {Release + pick(0), CustomPistolRelease, "Pistol weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 100, 1},
+    {Release + pick(1), CustomShotgunRelease, "Shotgun weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 100, 1},
+    {Release + pick(2), CustomChaingunRelease, "Chaingun weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 100, 1},
+    {Release + pick(3), CustomRpgRelease, "RPG weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 100, 1},
+    {Release + pick(4), CustomShrinkerRelease, "Shrinker weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 100, 1},
+    {Release + pick(5), CustomExpanderRelease, "Expander weapon release chance (0=never release)", {10, 10, 70, 16}, 0, 255, 1},
 };
 
 struct ChoiceCase {
     Keys path;
     SettingId value;
     const char* title;
-    int titleRow;
+    Box box;
 };
 
 const ChoiceCase ChoiceCases[] = {
-    {Custom + pick(5), CustomMonsterDifficulty, "Choose Monster Difficulty", 9},
-    {Rate + pick(0), CustomPistolRate, "Setup Bot's pistol firering rate", 9},
-    {Rate + pick(1), CustomShotgunRate, "Setup Bot's shotgun firering rate", 9},
-    {Rate + pick(2), CustomChaingunRate, "Setup Bot's chaingun firering rate", 9},
-    {Rate + pick(3), CustomRpgRate, "Setup Bot's RPG firering rate", 9},
-    {Rate + pick(4), CustomShrinkerRate, "Setup Bot's Shrinker firering rate", 9},
-    {Rate + pick(5), CustomExpanderRate, "Setup Bot's Expander firering rate", 9},
-    {Power + pick(0), CustomKickPower, "Setup Bot's Kick firering power", 9},
-    {Power + pick(1), CustomPistolPower, "Setup Bot's Pistol firering power", 9},
-    {Power + pick(2), CustomShotgunPower, "Setup Bot's Shotgun firering power", 9},
-    {Power + pick(3), CustomChaingunPower, "Setup Bot's Chaingun firering power", 9},
-    {Power + pick(4), CustomRpgPower, "Setup Bot's RPG firering power", 9},
-    {Power + pick(5), CustomShrinkerPower, "Setup Bot's Shrinker firering power", 9},
-    {Power + pick(6), CustomExpanderPower, "Setup Bot's Freezer firering power", 9},
+    {Custom + pick(5), CustomMonsterDifficulty, "Choose Monster Difficulty", {23, 8, 55, 17}},
+    {Rate + pick(0), CustomPistolRate, "Setup Bot's pistol firering rate", {20, 8, 58, 17}},
+    {Rate + pick(1), CustomShotgunRate, "Setup Bot's shotgun firering rate", {20, 8, 58, 17}},
+    {Rate + pick(2), CustomChaingunRate, "Setup Bot's chaingun firering rate", {20, 8, 58, 17}},
+    {Rate + pick(3), CustomRpgRate, "Setup Bot's RPG firering rate", {20, 8, 58, 17}},
+    {Rate + pick(4), CustomShrinkerRate, "Setup Bot's Shrinker firering rate", {20, 8, 58, 17}},
+    {Rate + pick(5), CustomExpanderRate, "Setup Bot's Expander firering rate", {20, 8, 58, 17}},
+    {Power + pick(0), CustomKickPower, "Setup Bot's Kick firering power", {20, 8, 58, 17}},
+    {Power + pick(1), CustomPistolPower, "Setup Bot's Pistol firering power", {20, 8, 58, 17}},
+    {Power + pick(2), CustomShotgunPower, "Setup Bot's Shotgun firering power", {20, 8, 58, 17}},
+    {Power + pick(3), CustomChaingunPower, "Setup Bot's Chaingun firering power", {20, 8, 58, 17}},
+    {Power + pick(4), CustomRpgPower, "Setup Bot's RPG firering power", {20, 8, 58, 17}},
+    {Power + pick(5), CustomShrinkerPower, "Setup Bot's Shrinker firering power", {20, 8, 58, 17}},
+    {Power + pick(6), CustomExpanderPower, "Setup Bot's Freezer firering power", {20, 8, 58, 17}},
 };
 
 class BotActions : public MenuFixture {
 protected:
-    // Walks the path, checks the dialog's title, then gives the dialog its keys.
-    void runDialog(const Keys& path, const char* title, int titleRow, const Keys& dialogKeys) {
+    // Walks the path, checks the dialog's box and title, then gives the dialog its keys.
+    void runDialog(const Keys& path, const char* title, Box box, const Keys& dialogKeys) {
         SetUp();
         pushKeyList(path);
-        platform::headless::pushStep([=] { EXPECT_TRUE(rowShows(titleRow, title)) << title; });
+        platform::headless::pushStep([=] { expectDialog(box, title); });
         runMainOn(dialogKeys);
     }
 };
@@ -102,7 +102,7 @@ TEST_F(BotActions, EverySliderWritesItsValueWithinItsRange) {
             {{End, Right, Escape}, start},
         };
         for (const Run& run : runs) {
-            runDialog(c.path, c.title, c.titleRow, run.keys);
+            runDialog(c.path, c.title, c.box, run.keys);
             EXPECT_EQ(value(c.value), run.expected);
         }
     }
@@ -112,11 +112,25 @@ TEST_F(BotActions, EveryLevelListWritesTheIndexPickedOfFourLevels) {
     for (const ChoiceCase& c : ChoiceCases) {
         SCOPED_TRACE(c.title);
         const int16_t start = DefaultSettings.values[c.value];
-        runDialog(c.path, c.title, c.titleRow, {End, Enter});
+        runDialog(c.path, c.title, c.box, {End, Enter});
         EXPECT_EQ(value(c.value), 3);  // "Damn... I'm good": the last of four
-        runDialog(c.path, c.title, c.titleRow, {Down, Down, Escape});
+        runDialog(c.path, c.title, c.box, {Down, Down, Escape});
         EXPECT_EQ(value(c.value), start);
     }
+}
+
+TEST_F(BotActions, DifficultyResetAndPriorityDialogsStandOnTheirBoxes) {
+    struct Case {
+        Keys path;
+        const char* title;
+        Box box;
+    };
+    const Case cases[] = {
+        {BotOptions + pick(0), "Choose difficulty", {24, 7, 56, 17}},
+        {Custom + pick(0), "Choose level to reset to", {20, 8, 58, 17}},
+        {Efficiency + pick(3), "Setup Weapon Priority", {21, 7, 59, 17}},
+    };
+    for (const Case& c : cases) runDialog(c.path, c.title, c.box, {Escape});
 }
 
 TEST_F(BotActions, CustomMenuEditsOnlyTheCustomProfileAndLeavingItSetsDifficultyFour) {
@@ -154,7 +168,9 @@ TEST_F(BotActions, ResetValuesWritesTheLevelIntoTheCustomProfile) {
 
 TEST_F(BotActions, WeaponPriorityIsWrittenBackByName) {
     // Rank the shrinker first: highlight its row, give it rank 1, leave.
-    runMainOn(Efficiency + pick(3) + downs(4) + Keys{'1', Escape});
+    pushKeyList(Efficiency + pick(3));
+    platform::headless::pushStep([] { EXPECT_EQ(textAt(23, 16, 35), "Esc Exits \x18\x19 Move  1-5 Set Priority"); });
+    runMainOn(downs(4) + Keys{'1', Escape});
     EXPECT_STREQ(WeaponPriorityList[0], "Shrinker");
     const int16_t expected[] = {5, 1, 2, 3, 4};
     for (int i = 0; i < WeaponCount; ++i) EXPECT_EQ(value(static_cast<SettingId>(PriorityWeapon1 + i)), expected[i]);

@@ -23,6 +23,55 @@ protected:
     static std::string field(int column, int length) { return textAt(column, 12, length); }
 };
 
+TEST_F(CommActions, EveryDialogStandsOnItsBoxAndEveryFieldTakesItsWidthLessOne) {
+    struct Case {
+        int16_t (*action)();
+        const char* title;
+        Box box;
+        SettingId value;
+        const char* stored;  // after a long run of 1s typed into a cleared field; null: not a text field
+    };
+    const std::string fifty(50, '1');
+    const Case cases[] = {
+        {menu::changePlayerName, "Enter Player Name", {25, 9, 55, 15}, PlayerNameSlot, "1111111111"},
+        {menu::changePhoneNumber, "Enter Phone Number", {25, 9, 55, 15}, PhoneSlot, "11111111111111111111"},
+        {menu::changeInitString, "Change Init String", {10, 9, 70, 15}, InitStringSlot, fifty.c_str()},
+        {menu::changeHangupString, "Change Hangup String", {10, 9, 70, 15}, HangupStringSlot, fifty.c_str()},
+        {menu::changeSocketNumber, "Enter Socket Number (hexadecimal)", {20, 9, 60, 15}, SocketSlot, "0x1111"},
+        {menu::changeUartAddress, "Enter a value to change UART address in hexadecimal", {14, 9, 66, 15}, UartSlot,
+         "0x1111"},
+        {menu::changeComPort, "Enter a value to change COM Port in decimal", {17, 9, 63, 15}, ComPortSlot, "1"},
+        {menu::changeIrqNumber, "Enter a value to change IRQ number in decimal", {16, 9, 64, 15}, IrqSlot, "11"},
+        {menu::chooseConnectionType, "Connection Type", {24, 8, 56, 16}, ConnectType, nullptr},
+        {menu::changePortSpeed, "Change Port Speed", {24, 7, 56, 17}, PortSpeedSlot, nullptr},
+        {menu::changeNumberOfPlayers, "Set Number Of Players", {15, 10, 65, 16}, NetPlayers, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetUp();
+        const bool textField = c.stored != nullptr;
+        pushStep([&] {
+            expectDialog(c.box, c.title);
+            if (!textField) return;
+            const char status[] = "Escape to Abort  Enter to End";
+            const int column = c.box.x1 + (c.box.x2 - c.box.x1 + 1) / 2 - 29 / 2;
+            EXPECT_EQ(textAt(column, c.box.y2 - 1, 29), status);
+        });
+        if (textField) {
+            pushKeyList(backspaces(60));
+            pushText(std::string(60, '1'));
+            pushKeyList({Enter});
+        } else {
+            pushKeyList({Escape});
+        }
+        EXPECT_EQ(c.action(), 0);
+        if (textField) {
+            EXPECT_EQ(slot(c.value), c.stored);
+        }
+        EXPECT_EQ(platform::headless::pendingKeys(), 0u);
+    }
+}
+
 TEST_F(CommActions, SocketNumberIsStoredWithItsPrefixAndShownWithout) {
     pushText("1a2B");
     pushKeyList({Enter});

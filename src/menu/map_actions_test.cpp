@@ -16,22 +16,26 @@ protected:
     static std::string mapName() { return slotOf(MapNameSlot); }
 };
 
-TEST_F(MapActions, LevelListsStoreTheGameFileNames) {
+TEST_F(MapActions, LevelListsStandOnTheirBoxesAndStoreTheGameFileNames) {
     struct Case {
         int episode;
+        const char* title;
+        Box box;
         Keys keys;
         const char* stored;
     };
     const Case cases[] = {
-        {0, {Enter}, "E1L1.MAP"},
-        {0, {End, Enter}, "E1L7.MAP"},
-        {1, {End, Enter}, "E2L11.MAP"},
-        {2, {Down, Enter}, "E3L2.MAP"},
-        {3, {Enter}, "E4L1.map"},
+        {0, "Select level for L.A. Meltdown", {22, 6, 56, 18}, {Enter}, "E1L1.MAP"},
+        {0, "Select level for L.A. Meltdown", {22, 6, 56, 18}, {End, Enter}, "E1L7.MAP"},
+        {1, "Select level for Lunar Apocalypse", {22, 4, 56, 20}, {End, Enter}, "E2L11.MAP"},
+        {2, "Select level for Shrapnel City", {22, 4, 56, 20}, {Down, Enter}, "E3L2.MAP"},
+        {3, "Select level for The Birth", {22, 4, 56, 20}, {Enter}, "E4L1.map"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         SetUp();
         value(UserMap) = 1;
+        platform::headless::pushStep([&] { expectDialog(c.box, c.title); });
         pushKeyList(c.keys);
         EXPECT_EQ(menu::episodeAction(c.episode)(), 1);
         EXPECT_EQ(mapName(), c.stored);
@@ -107,6 +111,7 @@ TEST_F(MapActions, GameTypeIsSetWhenItsSetupMenuIsLeft) {
         EXPECT_EQ(value(GameType), c.gameType);
     }
 
+    platform::headless::pushStep([] { expectDialog({24, 8, 56, 17}, "Game Type"); });
     pushKeyList({Enter});
     menu::chooseGameType();
     EXPECT_EQ(value(GameType), 6);
