@@ -386,13 +386,17 @@ TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
     PathWithoutDosbox noDosbox;
     struct Case {
         const char* what;
+        int16_t gameType;
         const char* dosProgram;
         const char* message;
     } cases[] = {
-        {"the game", "DUKE3D.EXE", "DOSBox is needed to run DUKE3D.EXE."},
-        {"the extractor of an absent map", "GRPUNPAK.EXE", "DOSBox is needed to run GRPUNPAK.EXE."},
+        {"the game", 6, "DUKE3D.EXE", "DOSBox is needed to run DUKE3D.EXE."},
+        {"the extractor of an absent map", 6, "GRPUNPAK.EXE", "DOSBox is needed to run GRPUNPAK.EXE."},
+        {"the launcher of a network game", 9, "COMMIT.EXE", "DOSBox is needed to run COMMIT.EXE."},
     };
+    multiplayer();
     for (const Case& c : cases) {
+        value(settings::GameType) = c.gameType;
         std::string program = scratch.read(c.dosProgram);
         scratch.write(c.dosProgram, DosProgram);
         Lines expected = with(gameDirectoryFiles(), {"KOR-BOT.SET"});
@@ -404,7 +408,9 @@ TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
         EXPECT_TRUE(recordedRuns().empty()) << c.what;
         scratch.write(c.dosProgram, program);
     }
-    // An extractor that will not run needs nothing.
+    // A launcher and an extractor that will not run need nothing.
+    value(settings::GameType) = 6;
+    scratch.write("COMMIT.EXE", DosProgram);
     scratch.write("GRPUNPAK.EXE", DosProgram);
     scratch.write("E1L1.MAP", mapBytes(7));
     EXPECT_EQ(generate::saveAndLaunch(), -1);
@@ -413,6 +419,21 @@ TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
 }
 
 using GenerateMapAndCon = GameDirectory;
+
+TEST_F(GenerateMapAndCon, AnExtractorThatNeedsDosboxIsReportedBeforeItRuns) {
+    PathWithoutDosbox noDosbox;
+    scratch.write("GRPUNPAK.EXE", DosProgram);
+    Lines before = gameDirectoryFiles();
+    std::string box = run(generate::generateMapAndCon, 0);
+    EXPECT_NE(box.find("DOSBox is needed to run GRPUNPAK.EXE."), std::string::npos) << box;
+    EXPECT_TRUE(menuScreenAroundTheBox());
+    EXPECT_EQ(gameDirectoryFiles(), before);
+
+    scratch.write("E1L1.MAP", mapBytes(7));
+    box = run(generate::generateMapAndCon, 0);
+    EXPECT_NE(box.find("MAP & CON are generated!"), std::string::npos) << box;
+    EXPECT_TRUE(recordedRuns().empty());
+}
 
 TEST_F(GenerateMapAndCon, LeavesMapAndControlFileAndNothingElse) {
     for (const char* name : {"DUKE3D.EXE", "KOR-BOT.GRP"}) std::filesystem::remove(name);

@@ -1,5 +1,6 @@
 #include "generate/control_file.h"
 
+#include "generate/file_length.h"
 #include "platform/dos_files.h"
 
 #include <cstdio>
@@ -60,13 +61,6 @@ struct PlaceholderCopier {
         }
     }
 };
-
-long fileLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    return length < 0 ? 0 : length;
-}
 
 }  // namespace
 

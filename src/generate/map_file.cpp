@@ -1,6 +1,7 @@
 #include "generate/map_file.h"
 
 #include "generate/map_tables.h"
+#include "generate/file_length.h"
 #include "platform/dos_files.h"
 #include "settings/settings.h"
 
@@ -233,13 +234,6 @@ bool rewriteMap(MapRewrite& map) {
     std::fseek(map.output, countPosition, SEEK_SET);
     map.write(count, sizeof count);
     return true;
-}
-
-long fileLength(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    return length < 0 ? 0 : length;
 }
 
 }  // namespace

@@ -307,6 +307,18 @@ TEST_F(PatchMap, AMissingMapIsUnreadable) {
     EXPECT_FALSE(directory.exists("E1L1.MAP"));
 }
 
+// Once the map is renamed away, its name finds the folder KOR-BOT.MAP, which cannot be written.
+TEST_F(PatchMap, AMapThatCannotBeCreatedAgainStaysInTheTemporaryFile) {
+    Map map = roomsMap();
+    map.sprites = {spot(1405, 100)};
+    const std::string bytes = map_builder::encode(map);
+    directory.write("kor-bot.map", bytes);
+    std::filesystem::create_directory(directory.path() / "KOR-BOT.MAP");
+    EXPECT_EQ(generate::patchMap("kor-bot.map"), -1);
+    EXPECT_FALSE(directory.exists("kor-bot.map"));
+    EXPECT_EQ(directory.read("@~A1532D.TMP"), bytes);
+}
+
 TEST_F(PatchMap, TheMapIsRewrittenInPlaceUnderAnyName) {
     directory.write("@~A1532D.TMP", "left over from an earlier run");
     Map map = roomsMap();

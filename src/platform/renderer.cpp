@@ -75,6 +75,11 @@ void appendColour(int vga, bool background, ColourMode mode, std::string& out) {
         appendNumber(out, Palette256[vga]);
         return;
     case ColourMode::TrueColour:
+        if (vga == 0 || vga == 15) {  // the cube's ends are exactly black and white, and shorter
+            out += background ? "48;5;" : "38;5;";
+            appendNumber(out, vga == 0 ? 16 : 231);
+            return;
+        }
         out += background ? "48;2;" : "38;2;";
         appendNumber(out, VgaPalette[vga].red);
         out += ';';
@@ -119,26 +124,49 @@ public:
         shown_.cursorY = targetY;
     }
 
+    // The shortest change to `attribute`'s colours: the colours that differ, or reverse video
+    // (a highlight is often the normal line's colours swapped) with the colours that then differ.
     void colours(uint8_t attribute) {
         if (shown_.attribute == attribute) return;
         int foreground = attribute & 0x0F, background = attribute >> 4;
-        out_ += "\x1b[";
-        if (shown_.attribute < 0) {
+        if (shown_.attribute < 0) {  // after a reset: reverse video is off
+            out_ += "\x1b[";
             appendColour(foreground, false, mode_, out_);
             out_ += ';';
             appendColour(background, true, mode_, out_);
-        } else {
-            bool foregroundChanges = (shown_.attribute & 0x0F) != foreground;
-            bool backgroundChanges = (shown_.attribute >> 4) != background;
-            if (foregroundChanges) appendColour(foreground, false, mode_, out_);
-            if (foregroundChanges && backgroundChanges) out_ += ';';
-            if (backgroundChanges) appendColour(background, true, mode_, out_);
+            out_ += 'm';
+            shown_.attribute = attribute;
+            return;
         }
-        out_ += 'm';
+        // What the terminal's foreground and background settings hold now.
+        int setForeground = shown_.reversed ? shown_.attribute >> 4 : shown_.attribute & 0x0F;
+        int setBackground = shown_.reversed ? shown_.attribute & 0x0F : shown_.attribute >> 4;
+        std::string keep = colourChange(setForeground, setBackground, shown_.reversed, foreground, background, "");
+        std::string flip = colourChange(setForeground, setBackground, !shown_.reversed, foreground, background,
+                                        shown_.reversed ? "27" : "7");
+        bool flipping = flip.size() < keep.size();
+        out_ += flipping ? flip : keep;
+        if (flipping) shown_.reversed = !shown_.reversed;
         shown_.attribute = attribute;
     }
 
 private:
+    std::string colourChange(int setForeground, int setBackground, bool reversed, int foreground, int background,
+                             const char* prefix) const {
+        int wantedForeground = reversed ? background : foreground;
+        int wantedBackground = reversed ? foreground : background;
+        std::string change = "\x1b[";
+        change += prefix;
+        auto add = [&](int colour, bool asBackground) {
+            if (change.size() > 2) change += ';';
+            appendColour(colour, asBackground, mode_, change);
+        };
+        if (wantedForeground != setForeground) add(wantedForeground, false);
+        if (wantedBackground != setBackground) add(wantedBackground, true);
+        change += 'm';
+        return change;
+    }
+
     static std::string absoluteMove(int x, int y) {
         std::string move = "\x1b[";
         if (y > 0) appendNumber(move, y + 1);

@@ -24,6 +24,7 @@ struct TerminalPicture {
     bool valid = false;     // false: the next render repaints everything
     bool tooSmall = false;  // the terminal shows the request to enlarge it
     int attribute = -1;     // the colours in force, -1 unknown
+    bool reversed = false;  // reverse video is on: the colour settings hold them swapped
     int cursorX = -1;       // 0-based terminal position, -1 unknown
     int cursorY = -1;
     int cursorShown = -1;   // 1 shown, 0 hidden, -1 unknown

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace platform {
 namespace {
@@ -93,7 +94,8 @@ TEST(Renderer, ColoursInEachMode) {
         // bit 7 is a bright background, never blinking
         {0x80, ColourMode::Sixteen, "\x1b[30;100m"},
         {0x80, ColourMode::Palette256, "\x1b[38;5;16;48;5;240m"},
-        {0x80, ColourMode::TrueColour, "\x1b[38;2;0;0;0;48;2;85;85;85m"},
+        {0x80, ColourMode::TrueColour, "\x1b[38;5;16;48;2;85;85;85m"},  // exact black is shorter as 16
+        {0xF7, ColourMode::TrueColour, "\x1b[38;2;170;170;170;48;5;231m"},
         {0xF7, ColourMode::Sixteen, "\x1b[37;107m"},
         {0xF7, ColourMode::Palette256, "\x1b[38;5;248;48;5;231m"},
         {0xB3, ColourMode::Sixteen, "\x1b[36;106m"},
@@ -127,7 +129,7 @@ TEST(Renderer, ResizeRepaintsCentredAndSmallTerminalAsksToBeEnlarged) {
     render(screen, shown);
 
     std::string larger = render(screen, shown, 100, 30);
-    EXPECT_EQ(larger.rfind("\x1b[0m\x1b[2J\x1b[3;11H\x1b[30;47mT\x1b[37;40m ", 0), 0u);
+    EXPECT_EQ(larger.rfind("\x1b[0m\x1b[2J\x1b[3;11H\x1b[30;47mT\x1b[7m ", 0), 0u);
     EXPECT_EQ(count(larger, " "), 80u * 25 - 1);
     EXPECT_EQ(count(larger, "\n\x1b[80D"), 24u);  // each next row starts at the same column
     EXPECT_EQ(render(screen, shown, 100, 30), "");
@@ -169,6 +171,113 @@ TEST(Renderer, TerminalCursorFollowsTheConsoleCursorWhenVisible) {
     screen.cursorVisible = false;
     EXPECT_EQ(render(screen, shown), "\x1b[?25l");
     EXPECT_EQ(render(screen, shown), "");
+}
+
+TEST(Renderer, ReverseVideoWhenTheColoursSwap) {
+    ScreenState screen = blankScreen(0x1F);
+    TerminalPicture shown;
+    render(screen, shown);
+    put(screen, 0, 1, "menu", 0xF1);
+    put(screen, 0, 2, "help", 0x70);
+    put(screen, 0, 3, "back", 0x1F);
+    EXPECT_EQ(render(screen, shown), "\x1b[2H\x1b[7mmenu\n\r\x1b[37;40mhelp\n\r\x1b[34;107mback");
+}
+
+// A small terminal: cursor moves, line feed, carriage return, backspace, clear and the
+// 16-colour SGR codes with reverse video, no wrapping. It checks the renderer's output
+// against the cells it was meant to show.
+class Terminal16 {
+public:
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            char c = bytes[i];
+            if (c == '\x1b') {
+                std::size_t end = bytes.find_first_of("ABCDHJmhl", i + 2);
+                ASSERT_NE(end, std::string::npos);
+                if (bytes[i + 2] != '?') sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
+                i = end;
+            } else if (c == '\n') {
+                ++y;
+            } else if (c == '\r') {
+                x = 0;
+            } else if (c == '\b') {
+                --x;
+            } else {
+                ASSERT_TRUE(x >= 0 && x < 80 && y >= 0 && y < 25) << x << "," << y;
+                cells[y][x][0] = static_cast<uint8_t>(c);
+                cells[y][x][1] = static_cast<uint8_t>(reversed ? (foreground << 4) | background : (background << 4) | foreground);
+                if (x < 79) ++x;
+            }
+        }
+    }
+
+    uint8_t cells[25][80][2] = {};
+
+private:
+    void sequence(const std::string& parameters, char final) {
+        std::vector<int> numbers;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t end = parameters.find(';', start);
+            std::string part = parameters.substr(start, end - start);
+            numbers.push_back(part.empty() ? -1 : std::stoi(part));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        int count = numbers[0] < 0 ? 1 : numbers[0];
+        switch (final) {
+        case 'A': y -= count; break;
+        case 'B': y += count; break;
+        case 'C': x += count; break;
+        case 'D': x -= count; break;
+        case 'H':
+            y = count - 1;
+            x = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
+            break;
+        case 'm':
+            for (int n : numbers) colour(n);
+            break;
+        default: break;
+        }
+    }
+
+    void colour(int n) {
+        static const int VgaOfSgr[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        if (n <= 0) foreground = 7, background = 0, reversed = false;
+        else if (n == 7) reversed = true;
+        else if (n == 27) reversed = false;
+        else if (n >= 30 && n <= 37) foreground = VgaOfSgr[n - 30];
+        else if (n >= 90 && n <= 97) foreground = 8 + VgaOfSgr[n - 90];
+        else if (n >= 40 && n <= 47) background = VgaOfSgr[n - 40];
+        else if (n >= 100 && n <= 107) background = 8 + VgaOfSgr[n - 100];
+        else ADD_FAILURE() << "SGR " << n;
+    }
+
+    int x = 0, y = 0, foreground = 7, background = 0;
+    bool reversed = false;
+};
+
+TEST(Renderer, RandomChangesLeaveTheTerminalShowingTheCells) {
+    std::mt19937 random(1234);
+    // Few attributes, so that swapped pairs and equal runs come up often.
+    const uint8_t attributes[] = {0x1F, 0xF1, 0x70, 0x07, 0x1B, 0x80, 0x4F};
+    ScreenState screen = blankScreen(0x1F);
+    TerminalPicture shown;
+    Terminal16 terminal;
+    for (int frame = 0; frame < 300; ++frame) {
+        int changes = frame % 10 == 0 ? 400 : 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < changes; ++i) {
+            int x = static_cast<int>(random() % 80), y = static_cast<int>(random() % 25);
+            int length = 1 + static_cast<int>(random() % 6);
+            uint8_t attribute = attributes[random() % std::size(attributes)];
+            for (int k = 0; k < length && x + k < 80; ++k) {
+                screen.cells[y][x + k][0] = static_cast<uint8_t>('!' + random() % 90);
+                screen.cells[y][x + k][1] = attribute;
+            }
+        }
+        terminal.feed(render(screen, shown));
+        ASSERT_EQ(std::memcmp(terminal.cells, screen.cells, sizeof screen.cells), 0) << "frame " << frame;
+    }
 }
 
 }  // namespace

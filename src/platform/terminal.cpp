@@ -26,9 +26,10 @@ constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Default colours, wrap, cursor, main screen: also written from signal handlers.
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// How long a check for a waiting key sleeps when none is there: short enough that a loop
-// polling the keyboard never seems slow, long enough that it costs no CPU.
-constexpr int KeyPollMs = 10;
+// How long a check for a waiting key sleeps when none is there. poll() returns the moment a
+// byte arrives, so this only sets how often an idle menu loop wakes: rarely enough that an
+// idle menu costs no CPU worth measuring.
+constexpr int KeyPollMs = 50;
 
 constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
                                   SIGTSTP, SIGCONT, SIGWINCH};

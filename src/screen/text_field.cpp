@@ -47,7 +47,7 @@ int16_t editLine(int16_t fx, int16_t fy, char* text, int16_t width, const char* 
             return 0;
         } else if (code == KeyEscape) {
             return 1;
-        } else if (isAllowed(code, allowed) && length < width - 1) {
+        } else if (isAllowed(code, allowed) && length < width - 1 && length < WorkingSize - 1) {
             platform::putCell(fx + length, fy, static_cast<uint8_t>(code), AttrGauge);
             working[length++] = static_cast<char>(code);
             working[length] = '\0';

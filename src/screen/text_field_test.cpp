@@ -139,6 +139,16 @@ TEST(TextField, TheCallersBufferChangesOnlyOnEnter) {
     EXPECT_STREQ(text, "Dukea");
 }
 
+TEST(TextField, AFieldWiderThanTheWorkingCopyTakesNoMoreThan79Characters) {
+    // No such field fits on the screen; the working copy must still hold.
+    startOnPatternedScreen();
+    char text[100] = "";
+    pushKeyList(typed(std::string(85, 'w')) + Enter);
+    EXPECT_EQ(TextField(0, 9, 77, 15, "Title", text, 100, TextChars, Status), 0);
+    EXPECT_EQ(std::string(text), std::string(79, 'w'));
+    EXPECT_EQ(headless::pendingKeys(), 0u);
+}
+
 TEST(TextToNumber, ReadsALeadingDecimalNumber) {
     struct Case {
         const char* text;

@@ -121,7 +121,7 @@ inline constexpr int TextSlotCount = 23;
 inline constexpr int TextSlotBufferSize = 53;
 
 // Capacity of each text slot in bytes, terminator included.
-inline constexpr int TextSlotCapacity[TextSlotCount] = {13, 11, 14, 17, 17, 15, 6, 7, 8, 8, 8, 12,
+inline constexpr int TextSlotCapacity[TextSlotCount] = {13, 11, 14, 17, 17, 15, 6, 6, 7, 8, 8, 12,
                                                         21, 13, 15, 18, 53, 53, 8, 8, 8, 9, 42};
 // Quick sanity check against the widest slot.
 static_assert(TextSlotCapacity[16] == TextSlotBufferSize);

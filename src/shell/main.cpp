@@ -1,7 +1,18 @@
+#include "platform/terminal.h"
 #include "shell/developer_mode.h"
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
-    bool developerMode = shell::developerModeFromArguments(argc, argv);
-    (void)developerMode;
+    const bool developerMode = shell::developerModeFromArguments(argc, argv);
+    std::string error;
+    if (!platform::openTerminal(error)) {
+        std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
+        return 1;
+    }
+    const bool keepExitPicture = shell::runSetup(developerMode);
+    platform::closeTerminal(keepExitPicture);
     return 0;
 }

@@ -1,0 +1,283 @@
+#include "platform/terminal.h"
+
+#include "platform/console.h"
+#include "platform/process.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr char LeaveAlternateScreen[] = "\x1b[?1049l";
+constexpr char EnterAlternateScreen[] = "\x1b[?1049h";
+
+// A child process on a pseudo-terminal of 80 x 25. The test keeps the terminal's slave side
+// open too, so that its modes can be read after the child has gone.
+class PtyChild {
+public:
+    explicit PtyChild(const std::function<void()>& body) {
+        winsize size = {};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+        tcgetattr(slave_, &before_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            ::close(master_);
+            ::close(slave_);
+            setenv("TERM", "xterm", 1);
+            unsetenv("COLORTERM");
+            body();
+            _exit(0);
+        }
+    }
+
+    ~PtyChild() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        ::close(master_);
+        ::close(slave_);
+    }
+
+    // Reads the child's output until `marker` has appeared after `from`; false after 5 seconds.
+    bool waitFor(const std::string& marker, std::size_t from = 0) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (output_.find(marker, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            readSome(50);
+        }
+        return true;
+    }
+
+    // Waits for the child to stop or end, reading its output meanwhile so that it never blocks.
+    int waitForState() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
+                ended_ = !WIFSTOPPED(status);
+                readSome(0);
+                return status;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            readSome(10);
+        }
+    }
+
+    void readSome(int timeoutMs) {
+        pollfd input = {master_, POLLIN, 0};
+        if (poll(&input, 1, timeoutMs) <= 0) return;
+        char bytes[4096];
+        ssize_t length = ::read(master_, bytes, sizeof bytes);
+        if (length > 0) output_.append(bytes, static_cast<std::size_t>(length));
+    }
+
+    termios modes() const {
+        termios now;
+        tcgetattr(slave_, &now);
+        return now;
+    }
+
+    pid_t pid() const { return pid_; }
+    const termios& before() const { return before_; }
+    const std::string& output() const { return output_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    termios before_ = {};
+    std::string output_;
+};
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+bool rawModes(const termios& modes) {
+    return (modes.c_lflag & (ICANON | ECHO)) == 0 && (modes.c_lflag & ISIG) != 0 && (modes.c_oflag & OPOST) == 0;
+}
+
+// The console in the child: a marker on the screen, then keys read for ever.
+void showReadyAndWait() {
+    std::string error;
+    if (!openTerminal(error)) _exit(2);
+    placeCursor(1, 1);
+    writeText("READY");
+    for (;;) readKey();
+}
+
+TEST(Terminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        PtyChild child(showReadyAndWait);
+        ASSERT_TRUE(child.waitFor("READY"));
+        EXPECT_TRUE(rawModes(child.modes()));
+        kill(child.pid(), signal);
+        int status = child.waitForState();
+        EXPECT_TRUE(sameModes(child.modes(), child.before()));
+        EXPECT_NE(child.output().find(LeaveAlternateScreen), std::string::npos);
+        // The signal still ends the program; the sanitizers report the crash signals their own way.
+        bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
+        if (crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+}
+
+// Ctrl-Z stops only a job that a shell controls: the child plays the shell and runs the console
+// as its foreground job, which shows its process id on the screen.
+void runConsoleAsJob() {
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        while (tcgetpgrp(STDIN_FILENO) != getpgrp()) usleep(1000);
+        std::string error;
+        if (!openTerminal(error)) _exit(2);
+        placeCursor(1, 1);
+        writeText(("JOB " + std::to_string(getpid()) + " READY").c_str());
+        for (;;) readKey();
+    }
+    setpgid(job, job);
+    std::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, job);
+    waitpid(job, nullptr, 0);
+}
+
+char processState(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return '?';
+    char state = '?';
+    if (std::fscanf(file, "%*d (%*[^)]) %c", &state) != 1) state = '?';
+    std::fclose(file);
+    return state;
+}
+
+bool waitForState(PtyChild& child, pid_t pid, char state) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (processState(pid) == state) return true;
+        child.readSome(10);
+    }
+    return false;
+}
+
+TEST(Terminal, SuspendPutsTheTerminalBackAndResumeDrawsAgain) {
+    PtyChild child(runConsoleAsJob);
+    ASSERT_TRUE(child.waitFor(" READY"));
+    std::size_t at = child.output().find("JOB ");
+    ASSERT_NE(at, std::string::npos);
+    pid_t job = std::atoi(child.output().c_str() + at + 4);
+    ASSERT_GT(job, 0);
+
+    kill(job, SIGTSTP);
+    ASSERT_TRUE(waitForState(child, job, 'T'));
+    EXPECT_TRUE(sameModes(child.modes(), child.before()));
+    std::size_t stoppedAt = child.output().size();
+    kill(job, SIGCONT);
+    EXPECT_TRUE(child.waitFor(EnterAlternateScreen, stoppedAt));
+    EXPECT_TRUE(child.waitFor(" READY", stoppedAt));  // drawn again
+    EXPECT_TRUE(rawModes(child.modes()));
+    kill(job, SIGTERM);
+    child.waitForState();
+    EXPECT_TRUE(sameModes(child.modes(), child.before()));
+}
+
+TEST(Terminal, CloseLeavesTheLastPictureOnTheMainScreen) {
+    PtyChild child([] {
+        std::string error;
+        if (!openTerminal(error)) _exit(2);
+        setAttribute(0x1F);
+        placeCursor(1, 1);
+        writeText("GOODBYE");
+        placeCursor(5, 24);
+        closeTerminal(true);
+        _exit(0);
+    });
+    int status = child.waitForState();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(sameModes(child.modes(), child.before()));
+    const std::string& output = child.output();
+    std::size_t left = output.find(LeaveAlternateScreen);
+    ASSERT_NE(left, std::string::npos);
+    std::size_t picture = output.find("\x1b[97;44mGOODBYE", left);
+    EXPECT_NE(picture, std::string::npos);
+    // 25 lines, then the cursor up from the last line to row 24 and on to column 5
+    EXPECT_EQ(std::count(output.begin() + static_cast<long>(left), output.end(), '\n'), 24);
+    EXPECT_TRUE(output.ends_with("\x1b[0m\r\x1b[1A\x1b[4C")) << testing::PrintToString(output.substr(output.size() - 20));
+}
+
+TEST(Terminal, ChildProcessGetsAnOrdinaryTerminalAndTheScreenComesBack) {
+    testing_support::ScratchDirectory directory;
+    directory.write("DUKE3D.EXE", "#!/bin/sh\nstty -a > MODES.TXT\n");
+    std::filesystem::permissions(directory.path() / "DUKE3D.EXE", std::filesystem::perms::owner_all);
+    PtyChild child([] {
+        std::string error;
+        if (!openTerminal(error)) _exit(2);
+        placeCursor(1, 1);
+        writeText("MENU");
+        flushScreen();
+        runProgram("duke3d.exe", {});
+        writeText(" AGAIN");
+        for (;;) readKey();
+    });
+    ASSERT_TRUE(child.waitFor("AGAIN"));
+    EXPECT_TRUE(rawModes(child.modes()));
+    std::string modes = directory.read("MODES.TXT");
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+    const std::string& output = child.output();
+    std::size_t handedOver = output.find(LeaveAlternateScreen);
+    ASSERT_NE(handedOver, std::string::npos);
+    std::size_t back = output.find(EnterAlternateScreen, handedOver);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_NE(output.find("MENU", back), std::string::npos);  // everything drawn again
+}
+
+TEST(Terminal, RefusesWhenStandardInputOrOutputIsNotATerminal) {
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            // The other stream is a terminal, so that only this one can be the reason.
+            int master = -1, slave = -1, pipeEnds[2];
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(pipeEnds) != 0) _exit(3);
+            dup2(slave, stream == STDIN_FILENO ? STDOUT_FILENO : STDIN_FILENO);
+            dup2(stream == STDIN_FILENO ? pipeEnds[0] : pipeEnds[1], stream);
+            std::string error;
+            bool opened = openTerminal(error);
+            bool named = error == (stream == STDIN_FILENO ? "standard input is not a terminal"
+                                                          : "standard output is not a terminal");
+            _exit(!opened && named ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << stream;
+    }
+}
+
+}  // namespace
+}  // namespace platform
