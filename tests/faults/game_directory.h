@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 // A game directory GAME with stand-ins for the outside programs, inside a scratch folder that
