@@ -141,7 +141,7 @@ void KeyDecoder::finishCsi(uint8_t final, std::vector<int>& codes) {
         char c = parameters_[i];
         if (c == ';') inFirst = false;
         else if (c < '0' || c > '9') return;
-        else if (inFirst) first = first * 10 + (c - '0');
+        else if (inFirst && first < 1000) first = first * 10 + (c - '0');  // no key number is that long
     }
     int scanCode = (final == '~' || final == '^' || final == '$' || final == '@') ? tildeKey(first) : letterKey(final);
     if (scanCode != 0) extended(scanCode, codes);

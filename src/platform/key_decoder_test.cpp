@@ -110,6 +110,7 @@ TEST(KeyDecoder, EscapeAmongOtherBytes) {
         {"\x1bOXq", {'q'}},
         {"\x1b[[Zq", {'q'}},
         {"\x1b[1111111111111111111111111~q", {'q'}},  // too long to be a key
+        {"\x1b[123456789012~a", {'a'}},                // a number beyond int, within the length limit
         {"\x1b[1\rq", {13, 'q'}},                    // a control byte breaks the sequence and counts
         {"\x1b[1\x1b[B", {0, ScanDown}},
     };
