@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -27,9 +28,9 @@ constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // How long a check for a waiting key sleeps when none is there. poll() returns the moment a
-// byte arrives, so this only sets how often an idle menu loop wakes: rarely enough that an
-// idle menu costs no CPU worth measuring.
-constexpr int KeyPollMs = 50;
+// byte arrives or a signal asks for a repaint (the wake pipe), so this only sets how often an
+// idle menu loop wakes for nothing: rarely enough that an idle menu costs no CPU.
+constexpr int KeyPollMs = 1000;
 
 constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
                                   SIGTSTP, SIGCONT, SIGWINCH};
@@ -42,6 +43,24 @@ struct sigaction previousActions[SignalSlots];
 volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force
 volatile sig_atomic_t sizeChanged = 0;
 volatile sig_atomic_t repaintNeeded = 0;
+// Signal handlers write a byte here so that a wait for a key wakes to repaint; a byte written
+// between a flush and the wait stays until it is read, so no wake-up is lost.
+int wakePipe[2] = {-1, -1};
+
+void wake() {
+    if (wakePipe[1] < 0) return;
+    int savedErrno = errno;
+    char byte = 0;
+    ssize_t ignored = ::write(wakePipe[1], &byte, 1);  // a full pipe already holds a wake-up
+    (void)ignored;
+    errno = savedErrno;
+}
+
+void drainWakes() {
+    char bytes[64];
+    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 
 void writeRaw(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -65,6 +84,7 @@ void takeOver() {
     writeRaw(EnterSequence, sizeof EnterSequence - 1);
     terminalOwned = 1;
     repaintNeeded = 1;
+    wake();
 }
 
 // Puts the terminal back, then lets the signal do what it would have done without us.
@@ -99,7 +119,10 @@ void onContinue(int) {
     errno = savedErrno;
 }
 
-void onResize(int) { sizeChanged = 1; }
+void onResize(int) {
+    sizeChanged = 1;
+    wake();
+}
 
 void installHandlers() {
     for (int signal : HandledSignals) {
@@ -217,9 +240,14 @@ private:
         }
     }
 
+    // False when nothing was read: the time ran out, or a signal woke the wait to repaint.
     bool waitAndRead(int timeoutMs) {
-        pollfd input = {STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, timeoutMs) <= 0) return false;
+        pollfd inputs[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(inputs, 2, timeoutMs) <= 0) return false;
+        if (inputs[1].revents != 0) {
+            drainWakes();
+            if (inputs[0].revents == 0) return false;
+        }
         char bytes[256];
         ssize_t length = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (length < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -304,6 +332,10 @@ bool openTerminal(std::string& error) {
     rawModes.c_cc[VMIN] = 1;
     rawModes.c_cc[VTIME] = 0;
 
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = "cannot set up waiting for keys";
+        return false;
+    }
     backend.reset(colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM")));
     installHandlers();
     static bool exitHookSet = false;
