@@ -157,8 +157,9 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
 }
 
 void cleanUpAfterGame() {
-    if (present("kor-bot.dat")) copyFile("kor-bot.dat", "commit.dat");
-    for (const char* name : {"kor-bot.dat", "kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
+    // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
+    if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     for (int i = 0; i < StandardMapCount; ++i) {
         if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
     }

@@ -358,6 +358,15 @@ TEST_F(SaveAndLaunch, StaleBackupIsPutBackBeforeAndAfterTheGame) {
     EXPECT_FALSE(scratch.exists("kor-bot.dat"));
 }
 
+TEST_F(SaveAndLaunch, BackupStaysWhenCommitDataCannotBePutBack) {
+    multiplayer();
+    // The launcher leaves a folder where COMMIT.DAT was, so the copy back cannot be made.
+    installStandIn("COMMIT.EXE", "rm commit.dat COMMIT.DAT 2>/dev/null; mkdir COMMIT.DAT");
+    run(generate::saveAndLaunch, -1);
+    EXPECT_EQ(scratch.read("KOR-BOT.DAT"), CommitData);  // made new, so in capitals
+    EXPECT_FALSE(scratch.exists("KOR-BOT.INI"));
+}
+
 // PATH holds only the few tools the stand-ins use, so that dosbox cannot be found.
 class PathWithoutDosbox {
 public:

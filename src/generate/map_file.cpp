@@ -250,16 +250,20 @@ int copyFile(const char* source, const char* destination) {
     std::setvbuf(output, nullptr, _IOFBF, StreamBufferSize);
     long length = fileLength(input);
     char block[512];
+    // A copy that could not be written whole (a full disk) is no copy: callers that put a
+    // backup back must not then throw the backup away.
+    bool written = true;
     for (long blocks = length / 512; blocks > 0; --blocks) {
         std::size_t got = std::fread(block, 1, sizeof block, input);
-        std::fwrite(block, 1, got, output);
+        written = std::fwrite(block, 1, got, output) == got && written;
         if (got < sizeof block) break;
     }
     std::size_t rest = static_cast<std::size_t>(length % 512);
-    std::fwrite(block, 1, std::fread(block, 1, rest, input), output);
+    std::size_t got = std::fread(block, 1, rest, input);
+    written = std::fwrite(block, 1, got, output) == got && written;
     std::fclose(input);
-    std::fclose(output);
-    return 1;
+    written = std::fclose(output) == 0 && written;
+    return written ? 1 : 0;
 }
 
 int patchMap(const char* fileName) {
