@@ -9,33 +9,10 @@
 namespace e2e {
 namespace {
 
-// From the main menu's item `from`: the modem joke off (it would take seconds), then the
-// highlight on "Save & Launch KOR-BOT".
-void turnJokeOffAndGoToLaunch(TerminalSession& s, int from = 0) {
-    pressDown(s, 4 - from);
-    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
-    s.pressKey(VTERM_KEY_DOWN);
-    ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
-}
-
 // The stand-in has shown its report and waits for a key; the key ends the game.
 void finishStandIn(TerminalSession& s, const char* name) {
     ASSERT_TRUE(s.waitForText(std::string("== ") + name + " stand-in")) << s.screenText();
     ASSERT_TRUE(s.waitForText("Press a key to return to KOR-BOT setup...")) << s.screenText();
-}
-
-void expectTerminalRestored(const TerminalSession& s) {
-    EXPECT_FALSE(s.altScreen());
-    EXPECT_TRUE(s.cursorVisible());
-    EXPECT_TRUE(sameTerminalModes(s.initialModes(), s.terminalModes()));
-}
-
-void expectGeneratedFilesGone(const GameDirectory& game) {
-    for (const char* name : {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.INI", "kor-bot.dat", "@~a1532d.tmp"}) {
-        EXPECT_FALSE(game.existsAnyCase(name)) << name << " in " << game.listing();
-    }
 }
 
 TEST(LocalLaunch, StandardLevelIsExtractedPreparedPlayedAndCleanedUp) {
@@ -112,18 +89,7 @@ TEST(NetworkLaunch, PromptAnsweredLauncherGetsItsSetupAndCommitDatIsPutBack) {
     auto session = game.start();
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
-    pressDown(s, 3);
-    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 27, 11, "Local Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_END);
-    ASSERT_TRUE(waitForHighlight(s, 27, 14, "Network Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Change Number Of Players")) << s.screenText();
-    s.pressKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Network )")) << s.screenText();
-    pressDown(s, 2);
-    ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
+    chooseNetworkGameAndGoToLaunch(s);
     s.pressKey(VTERM_KEY_ENTER);
 
     ASSERT_TRUE(s.waitForRowText(0, "Press a key to start searching for network-players...")) << s.screenText();

@@ -2,6 +2,8 @@
 
 #include "demo_game.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -72,6 +74,42 @@ bool waitForMainMenu(TerminalSession& session) {
     return session.waitForRowText(0, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0") &&
            session.waitForRowText(6, "Main Menu") &&
            waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options");
+}
+
+void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
+    pressDown(s, 4 - from);
+    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+    s.pressKey(VTERM_KEY_DOWN);
+    ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
+}
+
+void chooseNetworkGameAndGoToLaunch(TerminalSession& s) {
+    pressDown(s, 3);
+    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(waitForHighlight(s, 27, 11, "Local Game")) << s.screenText();
+    s.pressKey(VTERM_KEY_END);
+    ASSERT_TRUE(waitForHighlight(s, 27, 14, "Network Game")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Change Number Of Players")) << s.screenText();
+    s.pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Network )")) << s.screenText();
+    pressDown(s, 2);
+    ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
+}
+
+void expectTerminalRestored(const TerminalSession& s) {
+    EXPECT_FALSE(s.altScreen());
+    EXPECT_TRUE(s.cursorVisible());
+    EXPECT_TRUE(sameTerminalModes(s.initialModes(), s.terminalModes()));
+}
+
+void expectGeneratedFilesGone(const GameDirectory& game) {
+    for (const char* name : {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.INI", "kor-bot.dat", "@~a1532d.tmp"}) {
+        EXPECT_FALSE(game.existsAnyCase(name)) << name << " in " << game.listing();
+    }
 }
 
 int16_t settingsValue(const std::string& file, int index) {

@@ -40,6 +40,17 @@ void pressDown(TerminalSession& session, int times);
 bool highlighted(const TerminalSession& session, int column, int row, const std::string& label);
 bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label);
 
+// From the main menu's item `from`: the modem joke off (it would take seconds), then the
+// highlight on "Save & Launch KOR-BOT".
+void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
+// From the main menu's first item: a network game, then the highlight on "Save & Launch KOR-BOT".
+void chooseNetworkGameAndGoToLaunch(TerminalSession& session);
+
+// After a game: the user's own screen and terminal modes are back.
+void expectTerminalRestored(const TerminalSession& session);
+// After a game: nothing prepared for it is left in the game directory.
+void expectGeneratedFilesGone(const GameDirectory& game);
+
 std::string repeated(const std::string& text, int times);
 
 // Settings value `index` of a KOR-BOT.SET image, a signed 16-bit little-endian number.

@@ -19,11 +19,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool inheritedName(const char* entry) {
+bool startsWith(const char* entry, std::string_view prefix) {
+    return std::strncmp(entry, prefix.data(), prefix.size()) == 0;
+}
+
+// The extra entries replace inherited ones of the same name: getenv takes the first it finds.
+bool inheritedName(const char* entry, const std::vector<std::string>& extra) {
     static constexpr const char* Replaced[] = {"TERM=", "COLORTERM=", "LANG=", "LC_", "LANGUAGE=",
                                                "COLUMNS=", "LINES=", "TMUX", "STY="};
     for (const char* prefix : Replaced) {
-        if (std::strncmp(entry, prefix, std::strlen(prefix)) == 0) return false;
+        if (startsWith(entry, prefix)) return false;
+    }
+    for (const std::string& added : extra) {
+        if (startsWith(entry, std::string_view(added).substr(0, added.find('=') + 1))) return false;
     }
     return true;
 }
@@ -31,7 +39,7 @@ bool inheritedName(const char* entry) {
 std::vector<std::string> childEnvironment(const SessionOptions& options) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (inheritedName(*entry)) entries.emplace_back(*entry);
+        if (inheritedName(*entry, options.environment)) entries.emplace_back(*entry);
     }
     entries.push_back("TERM=" + options.term);
     entries.emplace_back("LANG=C.UTF-8");

@@ -27,7 +27,7 @@ struct SessionOptions {
     int rows = 25;
     std::string term = "xterm-256color";
     std::string colorTerm;                 // empty: COLORTERM unset
-    std::vector<std::string> environment;  // extra NAME=VALUE entries
+    std::vector<std::string> environment;  // NAME=VALUE entries, in place of inherited ones
 };
 
 class TerminalSession {
