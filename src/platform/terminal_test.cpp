@@ -39,6 +39,9 @@ public:
         if (pid_ == 0) {
             rlimit noCore = {0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
+            // A job a shell starts in the background inherits Ctrl-C and Ctrl-\ ignored, and
+            // the console rightly keeps them so: the child plays a foreground program.
+            for (int signal : {SIGINT, SIGQUIT}) std::signal(signal, SIG_DFL);
             setsid();
             ioctl(slave_, TIOCSCTTY, 0);
             dup2(slave_, 0);
