@@ -57,13 +57,15 @@ std::string dosPath(const char* name) {
 FILE* openDosFile(const char* name, const char* mode) {
     std::string path = dosPath(name);
     if (path.empty()) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    // Never inherited by an outside program: the game must not hold our files open.
+    std::string closeOnExec = std::string(mode) + "e";
+    return std::fopen(path.c_str(), closeOnExec.c_str());
 }
 
 bool dosFilePresent(const char* name) {
     std::string path = dosPath(name);
     if (path.empty() || !isPlainFile(path.c_str())) return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) return false;
     std::fclose(file);
     return true;
@@ -86,7 +88,7 @@ bool replaceDosFile(const char* name, const void* data, std::size_t size) {
     std::string target = dosPath(name);
     if (target.empty()) return false;
     char temporary[] = "KORBOT-XXXXXX";
-    int descriptor = mkstemp(temporary);
+    int descriptor = mkostemp(temporary, O_CLOEXEC);
     if (descriptor < 0) return false;
     const char* bytes = static_cast<const char*>(data);
     std::size_t written = 0;

@@ -30,7 +30,7 @@ bool isExecutableFile(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) return false;
     bool fits = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) >= 0 && std::ftell(file) <= UserConfigurationLimit;
     if (fits) {
@@ -43,7 +43,7 @@ bool readWholeFile(const std::string& path, std::string& text) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.c_str(), "wbe");
     if (file == nullptr) return false;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;

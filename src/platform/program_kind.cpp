@@ -52,7 +52,7 @@ ProgramKind programKind(std::string_view leading, std::uint64_t fileSize) {
 }
 
 ProgramKind programKindOfFile(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = std::fopen(path, "rbe");
     if (file == nullptr) return ProgramKind::Refused;
     struct stat status {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
