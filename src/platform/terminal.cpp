@@ -171,6 +171,7 @@ public:
         if (!keys_.empty()) return true;
         flush(screen);
         readInput(KeyPollMs);
+        dropKeysWhileTooSmall();
         return !keys_.empty();
     }
 
@@ -178,6 +179,7 @@ public:
         while (keys_.empty()) {
             flush(screen);
             readInput(-1);
+            dropKeysWhileTooSmall();
         }
         int code = keys_.front();
         keys_.pop_front();
@@ -226,6 +228,12 @@ public:
     int columns() const { return columns_; }
 
 private:
+    // While the terminal shows the request to enlarge it, the program waits: a key typed
+    // blind would act on a menu nobody can see.
+    void dropKeysWhileTooSmall() {
+        if (shown_.tooSmall) keys_.clear();
+    }
+
     // Waits up to `timeoutMs` (-1 for ever) for input and decodes what came. An ESC at the end
     // waits EscapeWaitMs more for the rest of its sequence.
     void readInput(int timeoutMs) {

@@ -104,6 +104,30 @@ public:
         return now;
     }
 
+    // Sets the terminal's size, as a window manager would; the child gets SIGWINCH.
+    void resize(int columns, int rows) {
+        winsize size = {};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    void type(const std::string& bytes) {
+        ssize_t written = ::write(master_, bytes.data(), bytes.size());
+        ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Waits until the child has read everything typed; false after 5 seconds.
+    bool waitForInputTaken() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            int waiting = 0;
+            if (ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            readSome(10);
+        }
+    }
+
     pid_t pid() const { return pid_; }
     const termios& before() const { return before_; }
     const std::string& output() const { return output_; }
@@ -151,6 +175,28 @@ TEST(Terminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
         if (crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     }
+}
+
+TEST(Terminal, TooSmallAsksToBeEnlargedAndGoesOnOnlyOnceItIs) {
+    PtyChild child([] {
+        std::string error;
+        if (!openTerminal(error)) _exit(2);
+        placeCursor(1, 1);
+        writeText("READY");
+        std::string got = " GOT " + std::to_string(readKey());
+        writeText(got.c_str());
+        for (;;) readKey();
+    });
+    ASSERT_TRUE(child.waitFor("READY"));
+    child.resize(60, 20);
+    ASSERT_TRUE(child.waitFor("Please enlarge the terminal"));
+    child.type("a");  // typed while nothing can be seen: not a key for the program
+    ASSERT_TRUE(child.waitForInputTaken());
+    std::size_t small = child.output().size();
+    child.resize(100, 30);
+    ASSERT_TRUE(child.waitFor("READY", small));  // drawn again, now centred
+    child.type("b");
+    EXPECT_TRUE(child.waitFor(" GOT 98", small)) << testing::PrintToString(child.output().substr(small));
 }
 
 // Ctrl-Z stops only a job that a shell controls: the child plays the shell and runs the console
