@@ -40,7 +40,7 @@ constexpr int SignalSlots = 65;
 termios originalModes;
 termios rawModes;
 struct sigaction previousActions[SignalSlots];
-volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force
+volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force, or being set
 volatile sig_atomic_t sizeChanged = 0;
 volatile sig_atomic_t repaintNeeded = 0;
 // Signal handlers write a byte here so that a wait for a key wakes to repaint; a byte written
@@ -80,9 +80,11 @@ void giveBack() {
 }
 
 void takeOver() {
+    // Owned before the modes change: a signal arriving in between puts back what is not yet
+    // changed, which does no harm, rather than leave raw mode behind.
+    terminalOwned = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
     writeRaw(EnterSequence, sizeof EnterSequence - 1);
-    terminalOwned = 1;
     repaintNeeded = 1;
     wake();
 }
