@@ -6,7 +6,8 @@
 // alternate screen, with the cells drawn by the renderer. The terminal is put back (cooked
 // mode, main screen, visible cursor, default colours) on every way out: closeTerminal, exit,
 // Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the crash signals. Ctrl-Z suspends with the terminal put
-// back; on resuming the screen is drawn again.
+// back; on resuming the screen is drawn again. A terminal smaller than 80 x 25 shows a request
+// to enlarge it, and keys typed meanwhile are dropped until it is large enough.
 
 namespace platform {
 
