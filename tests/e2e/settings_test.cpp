@@ -195,6 +195,8 @@ TEST(UserMap, PickedAmongTheMapFilesOfTheDirectory) {
     EXPECT_EQ(s.rowText(10, 23, 24), "Initial map ( E1L1.MAP )");
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(waitForHighlight(s, 26, 5, "ARENA.MAP")) << s.screenText();
+    // The rows below the highlight go out after it; the box's shadow on the help line comes last.
+    ASSERT_TRUE(s.waitUntil([&] { return s.vgaAttribute(57, 24) == 0x08; })) << s.screenText();
     EXPECT_TRUE(s.screenContains("Choose User Map"));
     // The map files in name order; the directory and the other file are not offered.
     EXPECT_EQ(s.rowText(6, 26, 9), "TWINS.MAP");

@@ -71,9 +71,12 @@ bool waitForHighlight(TerminalSession& session, int column, int row, const std::
 }
 
 bool waitForMainMenu(TerminalSession& session) {
+    // The screen goes out row by row and a read may stop anywhere in it: the help line on the
+    // last row is what comes last.
     return session.waitForRowText(0, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0") &&
            session.waitForRowText(6, "Main Menu") &&
-           waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options");
+           waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options") &&
+           session.waitForRowText(24, MainMenuFirstHelp);
 }
 
 void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
