@@ -125,10 +125,7 @@ TEST_P(SaveQuestion, EachAnswerDoesWhatItSays) {
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
     // Turn the modem joke off, so that a saved file shows the change.
-    pressDown(s, 4);
-    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s));
 
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(waitForHighlight(s, 39, 12, "Yes")) << s.screenText();

@@ -79,11 +79,16 @@ bool waitForMainMenu(TerminalSession& session) {
            session.waitForRowText(24, MainMenuFirstHelp);
 }
 
-void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
+void turnModemJokeOff(TerminalSession& s, int from) {
     pressDown(s, 4 - from);
     ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
+    ASSERT_EQ(s.rowText(14, 24, 3), "[X]");
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+}
+
+void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
+    ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s, from));
     s.pressKey(VTERM_KEY_DOWN);
     ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
 }

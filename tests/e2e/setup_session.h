@@ -41,6 +41,8 @@ void pressDown(TerminalSession& session, int times);
 bool highlighted(const TerminalSession& session, int column, int row, const std::string& label);
 bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label);
 
+// From the main menu's item `from`: the modem joke, on until now, turned off.
+void turnModemJokeOff(TerminalSession& session, int from = 0);
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
