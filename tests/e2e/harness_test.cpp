@@ -58,10 +58,10 @@ TEST(Harness, MapsEveryColourFormToItsVgaNumber) {
 TEST(Harness, KeepsTheTerminalModesReadableAfterTheProgramEnded) {
     testing_support::ScratchDirectory directory;
     TerminalSession session(directory.path(), {"/bin/sh", "-c", "stty raw -echo; printf ready; exit 3"});
-    termios before = session.terminalModes();
     ASSERT_TRUE(session.waitForExit()) << session.screenText();
     EXPECT_EQ(session.exitCode(), 3);
-    EXPECT_FALSE(sameTerminalModes(before, session.terminalModes()));
+    // The modes from before the start: read any later, the script may already have changed them.
+    EXPECT_FALSE(sameTerminalModes(session.initialModes(), session.terminalModes()));
 }
 
 TEST(Harness, RunsWithoutAnyTerminal) {

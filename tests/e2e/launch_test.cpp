@@ -21,7 +21,7 @@ TEST(LocalLaunch, StandardLevelIsExtractedPreparedPlayedAndCleanedUp) {
     auto session = game.start();
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
-    turnJokeOffAndGoToLaunch(s);
+    ASSERT_NO_FATAL_FAILURE(turnJokeOffAndGoToLaunch(s));
     s.pressKey(VTERM_KEY_ENTER);
 
     finishStandIn(s, "DUKE3D.EXE");
@@ -69,7 +69,7 @@ TEST(LocalLaunch, UserMapNeedsNoExtractorAndKeepsItsFile) {
     ASSERT_TRUE(s.waitForRowText(10, "Initial map ( TWINS.MAP )")) << s.screenText();
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(waitForHighlight(s, 24, 12, "Map Selection")) << s.screenText();
-    turnJokeOffAndGoToLaunch(s, 2);
+    ASSERT_NO_FATAL_FAILURE(turnJokeOffAndGoToLaunch(s, 2));
     s.pressKey(VTERM_KEY_ENTER);
 
     finishStandIn(s, "DUKE3D.EXE");
@@ -89,7 +89,7 @@ TEST(NetworkLaunch, PromptAnsweredLauncherGetsItsSetupAndCommitDatIsPutBack) {
     auto session = game.start();
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
-    chooseNetworkGameAndGoToLaunch(s);
+    ASSERT_NO_FATAL_FAILURE(chooseNetworkGameAndGoToLaunch(s));
     s.pressKey(VTERM_KEY_ENTER);
 
     ASSERT_TRUE(s.waitForRowText(0, "Press a key to start searching for network-players...")) << s.screenText();

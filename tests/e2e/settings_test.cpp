@@ -125,10 +125,7 @@ TEST_P(SaveQuestion, EachAnswerDoesWhatItSays) {
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
     // Turn the modem joke off, so that a saved file shows the change.
-    pressDown(s, 4);
-    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s));
 
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(waitForHighlight(s, 39, 12, "Yes")) << s.screenText();
@@ -195,6 +192,8 @@ TEST(UserMap, PickedAmongTheMapFilesOfTheDirectory) {
     EXPECT_EQ(s.rowText(10, 23, 24), "Initial map ( E1L1.MAP )");
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(waitForHighlight(s, 26, 5, "ARENA.MAP")) << s.screenText();
+    // The rows below the highlight go out after it; the box's shadow on the help line comes last.
+    ASSERT_TRUE(s.waitUntil([&] { return s.vgaAttribute(57, 24) == 0x08; })) << s.screenText();
     EXPECT_TRUE(s.screenContains("Choose User Map"));
     // The map files in name order; the directory and the other file are not offered.
     EXPECT_EQ(s.rowText(6, 26, 9), "TWINS.MAP");

@@ -71,16 +71,24 @@ bool waitForHighlight(TerminalSession& session, int column, int row, const std::
 }
 
 bool waitForMainMenu(TerminalSession& session) {
+    // The screen goes out row by row and a read may stop anywhere in it: the help line on the
+    // last row is what comes last.
     return session.waitForRowText(0, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0") &&
            session.waitForRowText(6, "Main Menu") &&
-           waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options");
+           waitForHighlight(session, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options") &&
+           session.waitForRowText(24, MainMenuFirstHelp);
+}
+
+void turnModemJokeOff(TerminalSession& s, int from) {
+    pressDown(s, 4 - from);
+    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
+    ASSERT_EQ(s.rowText(14, 24, 3), "[X]");
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
 }
 
 void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
-    pressDown(s, 4 - from);
-    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s, from));
     s.pressKey(VTERM_KEY_DOWN);
     ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
 }

@@ -31,7 +31,8 @@ private:
     testing_support::ScratchDirectory scratch_;
 };
 
-// Waits until the title screen and the main menu with its first item highlighted are shown.
+// Waits until the title screen and the main menu with its first item highlighted are shown
+// whole, down to the help line.
 bool waitForMainMenu(TerminalSession& session);
 
 void pressDown(TerminalSession& session, int times);
@@ -40,6 +41,8 @@ void pressDown(TerminalSession& session, int times);
 bool highlighted(const TerminalSession& session, int column, int row, const std::string& label);
 bool waitForHighlight(TerminalSession& session, int column, int row, const std::string& label);
 
+// From the main menu's item `from`: the modem joke, on until now, turned off.
+void turnModemJokeOff(TerminalSession& session, int from = 0);
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
@@ -61,5 +64,7 @@ std::string settingsText(const std::string& file, int offset, int length);
 // The main menu's place on an 80 x 25 screen: its items start at this row, in this column.
 inline constexpr int MainMenuItemColumn = 24;
 inline constexpr int MainMenuFirstItemRow = 10;
+// The help line of the main menu's first item.
+inline constexpr const char* MainMenuFirstHelp = "Setup Difficulty and other options for the KOR-BOT";
 
 }  // namespace e2e

@@ -25,10 +25,7 @@ TEST_P(Interrupted, WhileTheSaveQuestionIsOpenLeavesTerminalAndSettingsAsTheyWer
     auto session = game.start();
     TerminalSession& s = *session;
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
-    pressDown(s, 4);
-    ASSERT_TRUE(waitForHighlight(s, 28, 14, "Enable modem joke")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitUntil([&] { return s.rowText(14, 24, 3) == "[ ]"; })) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s));
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(waitForHighlight(s, 39, 12, "Yes")) << s.screenText();
 

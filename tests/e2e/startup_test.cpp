@@ -143,8 +143,10 @@ TEST(StartUp, DownArrivesInEveryFormATerminalSends) {
     session->sendBytes("\x1bOB");
     EXPECT_TRUE(waitForHighlight(*session, 24, 13, "Game type")) << session->screenText();
     session->pressKey(VTERM_KEY_UP);
-    EXPECT_TRUE(waitForHighlight(*session, 24, 12, "Map Selection")) << session->screenText();
-    EXPECT_FALSE(highlighted(*session, 24, 13, "Game type"));
+    // Row 13 goes out after row 12: the old highlight must go too.
+    EXPECT_TRUE(session->waitUntil([&] {
+        return highlighted(*session, 24, 12, "Map Selection") && !highlighted(*session, 24, 13, "Game type");
+    })) << session->screenText();
 }
 
 TEST(TerminalSize, LargerTerminalShowsTheScreenCentred) {
@@ -156,6 +158,7 @@ TEST(TerminalSize, LargerTerminalShowsTheScreenCentred) {
     // 10 columns and 7 rows of margin on either side.
     ASSERT_TRUE(session->waitForRowText(7, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0")) << session->screenText();
     ASSERT_TRUE(waitForHighlight(*session, 34, 17, "Bot Options")) << session->screenText();
+    ASSERT_TRUE(session->waitForRowText(31, MainMenuFirstHelp)) << session->screenText();
     EXPECT_EQ(session->rowText(7, 10, 45), TitleLine);
     EXPECT_EQ(session->vgaAttribute(10, 7), 0x70);
     EXPECT_EQ(session->rowText(12, 32, 1), "┌");
@@ -177,8 +180,8 @@ TEST(TerminalSize, SmallTerminalAsksToGrowAndTheMenuWorksOnceItHas) {
     options.columns = 60;
     options.rows = 20;
     auto session = game.start(options);
-    ASSERT_TRUE(session->waitForText("enlarge")) << session->screenText();
-    EXPECT_TRUE(session->screenContains("80 x 25")) << session->screenText();
+    ASSERT_TRUE(session->waitForRowText(0, "Please enlarge the terminal to 80 x 25 (now 60 x 20)"))
+        << session->screenText();
     EXPECT_FALSE(session->screenContains("Main Menu"));
     session->resize(80, 25);
     ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();

@@ -207,7 +207,6 @@ bool TerminalSession::readOutput(int timeoutMs) {
     for (;;) {
         ssize_t got = read(master_, buffer, sizeof buffer);
         if (got > 0) {
-            outputBytes_ += static_cast<size_t>(got);
             feedTerminal(buffer, static_cast<size_t>(got));
             any = true;
             continue;
@@ -256,11 +255,6 @@ bool TerminalSession::waitForText(std::string_view text, std::chrono::millisecon
 
 bool TerminalSession::waitForRowText(int row, std::string_view text, std::chrono::milliseconds timeout) {
     return waitUntil([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
-}
-
-void TerminalSession::drain(std::chrono::milliseconds quietFor) {
-    const auto deadline = Clock::now() + quietFor;
-    waitUntil([&] { return Clock::now() >= deadline; }, quietFor + 1s);
 }
 
 bool TerminalSession::waitForExit(std::chrono::milliseconds timeout) {

@@ -43,8 +43,6 @@ public:
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DefaultTimeout);
     bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
     bool waitForRowText(int row, std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
-    // Reads output for a short while in which nothing needs to happen (output that must not come).
-    void drain(std::chrono::milliseconds quietFor);
     // Waits for the program to end; its exit code, or -signal when a signal ended it.
     bool waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
     bool exited() const { return exited_; }
@@ -78,7 +76,6 @@ public:
     termios terminalModes() const;
     const termios& initialModes() const { return initialModes_; }
     pid_t pid() const { return pid_; }
-    size_t outputBytes() const { return outputBytes_; }
 
 private:
     static void forwardTerminalOutput(const char* bytes, size_t length, void* session);
@@ -100,7 +97,6 @@ private:
     VTermScreenCallbacks callbacks_{};
     bool altScreen_ = false;
     bool cursorVisible_ = true;
-    size_t outputBytes_ = 0;
     termios initialModes_{};
     std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
 };

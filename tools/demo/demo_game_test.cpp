@@ -1,11 +1,14 @@
 #include "demo_game.h"
 
+#include "generate/control_file.h"
 #include "group_file.h"
 #include "map_builder/map_builder.h"
 #include "support/scratch_directory.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -70,6 +73,17 @@ TEST_F(DemoGame, RefreshKeepsTheUsersSettingsAndRestoresTheGameFiles) {
     EXPECT_NE(read("COMMIT.DAT").find("[Commit]"), std::string::npos);
     EXPECT_EQ(read("KOR-BOT.CTP"), "define BOTWALKSPEED %BOTWALKSPEED%\n");
     EXPECT_NE(read("DUKE3D.CFG").find("[Comm Setup]"), std::string::npos);
+}
+
+// The template korbot-demo puts into the demo directory: every placeholder the generator knows
+// is there, so the demo's KOR-BOT.CON shows every setting at work.
+TEST(DemoTemplate, HoldsEveryKeyword) {
+    std::ifstream in(KORBOT_DEMO_TEMPLATE, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << KORBOT_DEMO_TEMPLATE;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* keyword : generate::ControlKeywordTable) {
+        EXPECT_NE(text.find(std::string("%") + keyword + "%"), std::string::npos) << keyword;
+    }
 }
 
 TEST_F(DemoGame, MissingTemplateIsReported) {
