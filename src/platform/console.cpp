@@ -149,7 +149,9 @@ void streamWrite(const char* text) {
     for (; *text != '\0'; ++text) streamPut(*text);
 }
 
-bool keyWaiting() { return backend != nullptr && backend->keyWaiting(state); }
+// With no console open there is no keyboard either: every reader gets Escape at once, so that a
+// loop waiting for a key ends instead of spinning.
+bool keyWaiting() { return backend == nullptr || backend->keyWaiting(state); }
 
 int readKey() { return backend != nullptr ? backend->readKey(state) : 27; }
 
