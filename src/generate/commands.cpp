@@ -1,18 +1,23 @@
 #include "generate/commands.h"
 
 #include "generate/control_file.h"
+#include "generate/journal.h"
 #include "generate/map_file.h"
+#include "generate/standard_maps.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "platform/console.h"
 #include "platform/dosbox.h"
 #include "platform/dos_files.h"
+#include "platform/launch_guard.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace generate {
 
@@ -20,36 +25,21 @@ namespace {
 
 using settings::value;
 
-constexpr int EpisodeCount = 4;
-constexpr int EpisodeLevelCounts[EpisodeCount] = {8, 11, 11, 11};
-constexpr int StandardMapCount = 41;
-constexpr int MapNameSize = 32;  // room for any two numbers, to keep the compiler's format check content
-
 // One flag per standard map: extracted for "I want all duke3d maps", to be deleted after the game.
 bool AbsentMaps[StandardMapCount];
-
-struct StandardMapNames {
-    char names[StandardMapCount][MapNameSize];
-};
-
-StandardMapNames makeStandardMapNames() {
-    StandardMapNames table{};
-    int index = 0;
-    for (int episode = 0; episode < EpisodeCount; ++episode) {
-        for (int level = 0; level < EpisodeLevelCounts[episode]; ++level) {
-            std::snprintf(table.names[index++], MapNameSize, "E%dL%d.MAP", episode + 1, level + 1);
-        }
-    }
-    return table;
-}
-
-const StandardMapNames StandardMaps = makeStandardMapNames();
 
 const char* mapFileName() { return settings::slotOf(settings::MapNameSlot); }
 
 bool present(const char* name) { return platform::dosFilePresent(name); }
 
-void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
+constexpr const char* UnwritableDirectory = "The game directory cannot be written.";
+
+bool interrupted() { return platform::launchInterruption() != 0; }
+
+// An interrupted launch ends without a word: the user asked for it.
+void showFailure(const char* text) {
+    if (!interrupted()) screen::showError(15, 10, 65, 14, text);
+}
 
 void showFailure(const char* format, const char* name) {
     char text[80];
@@ -118,8 +108,19 @@ bool prepareControlFile(screen::SaveArea& saved) {
     return true;
 }
 
-void prepareAllStandardMaps() {
-    for (int i = 0; i < StandardMapCount; ++i) AbsentMaps[i] = !present(StandardMaps.names[i]);
+// False when the levels to be extracted could not be journaled (shown).
+bool prepareAllStandardMaps(screen::SaveArea& saved) {
+    std::vector<std::string> absent;
+    for (int i = 0; i < StandardMapCount; ++i) {
+        AbsentMaps[i] = !present(standardMapName(i));
+        if (AbsentMaps[i]) absent.emplace_back(standardMapName(i));
+    }
+    if (!journalAboutToMake(absent)) {
+        for (bool& flag : AbsentMaps) flag = false;
+        restoreScreen(saved);
+        showFailure(UnwritableDirectory);
+        return false;
+    }
     runExtractor("*.MAP");
     platform::streamWrite("Preparing maps for KOR-Bot usage...    ");
     for (int n = 0; n < StandardMapCount; ++n) {
@@ -127,8 +128,10 @@ void prepareAllStandardMaps() {
         std::snprintf(progress, sizeof progress, "\b\b\b\b%3d%%", n * 100 / (StandardMapCount - 1));
         platform::streamWrite(progress);
         platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
-        if (AbsentMaps[n]) patchMap(StandardMaps.names[n]);
+        if (AbsentMaps[n]) patchMap(standardMapName(n));
     }
+    journalWritten(absent);
+    return true;
 }
 
 // The communication files of a modem, serial or network game, and the backup of COMMIT.DAT.
@@ -151,18 +154,53 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
         return false;
     } else {
+        // COMMIT.DAT is changed only once its backup is known whole, in the journal too.
         copyFile("commit.dat", "kor-bot.dat");
+        if (!journalWritten({"kor-bot.dat"})) {
+            restoreScreen(saved);
+            showFailure("Could not back up COMMIT.DAT.");
+            return false;
+        }
     }
     return true;
+}
+
+void deleteExtractedLevels() {
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i]) platform::deleteDosFile(standardMapName(i));
+    }
 }
 
 void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
     if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
-    for (int i = 0; i < StandardMapCount; ++i) {
-        if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
-    }
+    deleteExtractedLevels();
+}
+
+// What the launch will make, for its journal.
+std::vector<std::string> filesToMake(bool extractChosen, bool multiplayer) {
+    std::vector<std::string> made;
+    if (extractChosen) made.emplace_back(mapFileName());
+    for (const char* name : {"@~a1532d.tmp", "KOR-BOT.MAP", "KOR-BOT.CON"}) made.emplace_back(name);
+    if (multiplayer) made.emplace_back("kor-bot.ini");
+    return made;
+}
+
+// From the extraction of the chosen map to the game's end. False after a failure, which has
+// been shown, or when the launch was interrupted.
+bool prepareAndLaunch(screen::SaveArea& saved, bool extractChosen, bool allMaps, bool multiplayer) {
+    bool extracted = extractChosen && extractChosenMap();
+    if (interrupted() || !prepareMap(saved, extracted)) return false;
+    journalWritten({"KOR-BOT.MAP"});
+    if (allMaps && !prepareAllStandardMaps(saved)) return false;
+    if (interrupted() || !prepareControlFile(saved)) return false;
+    journalWritten({"KOR-BOT.CON"});
+    if (multiplayer && !prepareCommunicationFiles(saved)) return false;
+    if (interrupted()) return false;
+    saved = screen::SaveArea{};
+    launch::launchGame();
+    return true;
 }
 
 }  // namespace
@@ -170,6 +208,7 @@ void cleanUpAfterGame() {
 int16_t saveAndLaunch() {
     for (bool& absent : AbsentMaps) absent = false;
     settings::saveSettings();
+    playBackJournal();
     if (!present("DUKE3D.EXE")) {
         showFailure("Program DUKE3D.EXE could not be found.");
         return 0;
@@ -193,16 +232,26 @@ int16_t saveAndLaunch() {
         ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE"))) {
         return 0;
     }
+    bool multiplayer = value(settings::GameType) > 6;
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
-    bool extracted = extractChosen && extractChosenMap();
-    if (!prepareMap(saved, extracted)) return 0;
-    if (allMaps) prepareAllStandardMaps();
-    if (!prepareControlFile(saved)) return 0;
-    if (value(settings::GameType) > 6 && !prepareCommunicationFiles(saved)) return 0;
-    saved = screen::SaveArea{};
-    launch::launchGame();
-    cleanUpAfterGame();
-    return -1;
+    // From the journal on, a signal only asks the launch to stop: it cleans up, then ends.
+    platform::guardLaunch();
+    bool launched = false;
+    if (!beginJournal(filesToMake(extractChosen, multiplayer), multiplayer)) {
+        showFailure(UnwritableDirectory);
+    } else {
+        launched = prepareAndLaunch(saved, extractChosen, allMaps, multiplayer);
+        if (launched || interrupted()) {
+            cleanUpAfterGame();
+            if (extractChosen) platform::deleteDosFile(mapFileName());
+        } else {
+            // The chosen map may stay after a failure; levels extracted for all maps never do.
+            deleteExtractedLevels();
+        }
+        endJournal();
+    }
+    if (int signal = platform::releaseLaunch()) platform::endBySignal(signal);
+    return launched ? -1 : 0;
 }
 
 int16_t generateMapAndCon() {

@@ -236,7 +236,7 @@ TEST_F(SaveAndLaunch, AbsentStandardMapIsExtractedPreparedAndDeletedLauncherFile
     EXPECT_EQ(runs[0].arguments, (Lines{"DUKE3D.GRP", "E1L1.MAP"}));
     EXPECT_EQ(runs[1].program, "DUKE3D.EXE");
     EXPECT_EQ(runs[1].arguments, LocalArguments);
-    EXPECT_EQ(runs[1].files, with(before, {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.SET"}));
+    EXPECT_EQ(runs[1].files, with(before, {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.JNL", "KOR-BOT.SET"}));
     EXPECT_TRUE(patched(runs[1].seen["KOR-BOT.MAP"]));
     EXPECT_EQ(mapTag(runs[1].seen["KOR-BOT.MAP"]), 100);
     EXPECT_EQ(gameDirectoryFiles(), with(before, {"KOR-BOT.SET"}));
@@ -338,7 +338,7 @@ TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].program, "COMMIT.EXE");
     EXPECT_EQ(runs[1].files, with(gameFiles, {"COMMIT.DAT", "DUKE3D.CFG", "KOR-BOT.CON", "KOR-BOT.DAT", "KOR-BOT.INI",
-                                              "KOR-BOT.MAP", "KOR-BOT.SET"}));
+                                              "KOR-BOT.JNL", "KOR-BOT.MAP", "KOR-BOT.SET"}));
     EXPECT_NE(runs[1].seen["COMMIT.DAT"].find("\nCOMMTYPE = 3\r\n"), std::string::npos);
     EXPECT_EQ(gameDirectoryFiles(), with(gameFiles, {"COMMIT.DAT", "DUKE3D.CFG", "KOR-BOT.SET"}));
     EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);

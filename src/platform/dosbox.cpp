@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dosbox_config.h"
+#include "platform/launch_guard.h"
 #include "platform/program_kind.h"
 
 #include <cerrno>
@@ -84,11 +85,13 @@ bool runAndWait(const std::string& dosbox, const std::vector<std::string>& argum
     int started = posix_spawn(&child, dosbox.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) return false;
+    setLaunchChild(child);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    return true;
+    setLaunchChild(0);
+    return waited == child;
 }
 
 }  // namespace
