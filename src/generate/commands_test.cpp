@@ -1,5 +1,6 @@
 #include "generate/commands.h"
 
+#include "generate/journal.h"
 #include "group_file.h"
 #include "launch/stand_ins_testing.h"
 #include "map_builder/map_builder.h"
@@ -207,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                       removeFile("DUKE3D.CFG");
                   },
                   "Could not find the Duke3D-file 'DUKE3D.CFG'", {"KOR-BOT.MAP", "KOR-BOT.CON"}},
+        // The levels extracted for all maps go again: left, they would pass for the user's own.
+        CheckCase{"NoGameConfigurationWithAllMaps",
+                  [](GameDirectory& t) {
+                      t.multiplayer();
+                      removeFile("DUKE3D.CFG");
+                      value(settings::AllStandardMaps) = 1;
+                  },
+                  "Could not find the Duke3D-file 'DUKE3D.CFG'", {"KOR-BOT.MAP", "KOR-BOT.CON"}},
         CheckCase{"NoLauncher",
                   [](GameDirectory& t) {
                       t.multiplayer();
@@ -329,6 +338,17 @@ TEST_F(SaveAndLaunch, AllStandardMapsBesidesOnePresentAreExtractedPatchedAndDele
     }
     EXPECT_EQ(recorder.figures, expected);
     EXPECT_EQ(recorder.figures[3], "  7%");
+}
+
+TEST_F(SaveAndLaunch, AJournalLeftOverIsPlayedBackBeforeTheChecks) {
+    Lines before = gameDirectoryFiles();
+    ASSERT_TRUE(generate::beginJournal({"E3L1.MAP"}, false));
+    scratch.write("E3L1.MAP", mapBytes(1));  // extracted by a launch that was killed
+    EXPECT_EQ(generate::saveAndLaunch(), -1);
+    std::vector<ProgramRun> runs = recordedRuns();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].files, with(before, {"KOR-BOT.JNL", "KOR-BOT.SET"}));  // this launch's own journal
+    EXPECT_EQ(gameDirectoryFiles(), with(before, {"KOR-BOT.SET"}));
 }
 
 TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {

@@ -80,7 +80,8 @@ bool parseJournal(FILE* file, Journal& journal) {
             continue;
         }
         bool backup = std::strcmp(kind, "backup") == 0;
-        if ((fields != 3 && fields != 6) || (!backup && std::strcmp(kind, "made") != 0) || !launchMakes(name)) continue;
+        bool known = backup ? strcasecmp(name, BackupName) == 0 : std::strcmp(kind, "made") == 0 && launchMakes(name);
+        if ((fields != 3 && fields != 6) || !known) continue;
         entry.name = name;
         entry.backup = backup;
         entry.absentBefore = absent != 0;
