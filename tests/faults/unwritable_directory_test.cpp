@@ -65,7 +65,7 @@ public:
     }
 };
 
-TEST_F(UnwritableGameDirectory, EveryCommandFailsWithTheMapMessageAndNothingIsLost) {
+TEST_F(UnwritableGameDirectory, EveryCommandSaysWhatIsWrongAndNothingIsLost) {
     faults::writeFile("E1L1.MAP", faults::mapBytes(101));
     settings::value(settings::BotCount) = 9;
     settings::saveSettings();
@@ -78,11 +78,12 @@ TEST_F(UnwritableGameDirectory, EveryCommandFailsWithTheMapMessageAndNothingIsLo
     struct Command {
         const char* name;
         int16_t (*run)();
+        const char* message;
     };
-    for (Command command : {Command{"Save & Launch", generate::saveAndLaunch},
-                            Command{"Generate Map & Con", generate::generateMapAndCon}}) {
+    for (Command command : {Command{"Save & Launch", generate::saveAndLaunch, "The game directory cannot be written."},
+                            Command{"Generate Map & Con", generate::generateMapAndCon, "Error creating map file KOR-BOT.MAP"}}) {
         std::string report = runWithoutWriteAccess(command.run);
-        EXPECT_NE(report.find("Error reading map file E1L1.MAP"), std::string::npos) << command.name << ": " << report;
+        EXPECT_NE(report.find(command.message), std::string::npos) << command.name << ": " << report;
         EXPECT_NE(report.find("result 0"), std::string::npos) << command.name << ": " << report;
         EXPECT_EQ(directoryContents(), before) << command.name;
     }
