@@ -10,6 +10,7 @@
 #include "platform/dosbox.h"
 #include "platform/dos_files.h"
 #include "platform/launch_guard.h"
+#include "platform/writable_directory.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
@@ -56,18 +57,24 @@ bool dosboxMissing(const char* program) {
 
 void restoreScreen(screen::SaveArea& saved) { screen::restoreArea(0, 0, 79, 24, saved, 1); }
 
-void runExtractor(const char* what) {
+// False when the extractor could not be started; that has been shown over the restored screen.
+bool runExtractor(screen::SaveArea& saved, const char* what) {
     platform::setAttribute(screen::AttrPlain);
     platform::clearScreen();
-    launch::runCommand({{"GRPUNPAK.EXE", "DUKE3D.GRP", what}});
+    launch::Command extractor{{"GRPUNPAK.EXE", "DUKE3D.GRP", what}};
+    if (launch::runCommand(extractor)) return true;
+    restoreScreen(saved);
+    launch::showNotStarted(extractor);
+    return false;
 }
+
+enum class Extraction { Skipped, Done, Failed };
 
 // The chosen standard map from DUKE3D.GRP. A name that is not a plain file name of the current
 // directory is never handed to the extractor; it is then reported as missing.
-bool extractChosenMap() {
-    if (!platform::isDosName(mapFileName())) return false;
-    runExtractor(mapFileName());
-    return true;
+Extraction extractChosenMap(screen::SaveArea& saved) {
+    if (!platform::isDosName(mapFileName())) return Extraction::Skipped;
+    return runExtractor(saved, mapFileName()) ? Extraction::Done : Extraction::Failed;
 }
 
 // The checks of the chosen map and the control template, then KOR-BOT.MAP. False after a
@@ -108,7 +115,14 @@ bool prepareControlFile(screen::SaveArea& saved) {
     return true;
 }
 
-// False when the levels to be extracted could not be journaled (shown).
+void deleteExtractedStandardMaps() {
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i]) platform::deleteDosFile(standardMapName(i));
+    }
+}
+
+// False when the levels to be extracted could not be journaled or the extractor could not be
+// started (shown).
 bool prepareAllStandardMaps(screen::SaveArea& saved) {
     std::vector<std::string> absent;
     for (int i = 0; i < StandardMapCount; ++i) {
@@ -121,7 +135,7 @@ bool prepareAllStandardMaps(screen::SaveArea& saved) {
         showFailure(UnwritableDirectory);
         return false;
     }
-    runExtractor("*.MAP");
+    if (!runExtractor(saved, "*.MAP")) return false;
     platform::streamWrite("Preparing maps for KOR-Bot usage...    ");
     for (int n = 0; n < StandardMapCount; ++n) {
         char progress[16];
@@ -147,35 +161,33 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         return false;
     }
     if (present("kor-bot.dat")) {
-        // Left by a run that did not finish: it holds the untouched COMMIT.DAT.
-        copyFile("kor-bot.dat", "commit.dat");
+        // Left by a run that did not finish: it holds the untouched COMMIT.DAT, and stays until
+        // COMMIT.DAT is whole again.
+        if (copyFile("kor-bot.dat", "commit.dat") != 1) {
+            restoreScreen(saved);
+            showFailure("Error writing COMMIT.DAT");
+            return false;
+        }
     } else if (!present("commit.dat")) {
         restoreScreen(saved);
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
         return false;
-    } else {
-        // COMMIT.DAT is changed only once its backup is known whole, in the journal too.
-        copyFile("commit.dat", "kor-bot.dat");
-        if (!journalWritten({"kor-bot.dat"})) {
-            restoreScreen(saved);
-            showFailure("Could not back up COMMIT.DAT.");
-            return false;
-        }
+    } else if (copyFile("commit.dat", "kor-bot.dat") != 1 || !journalWritten({"kor-bot.dat"})) {
+        // Half a backup would be taken for a whole one by the next launch, and COMMIT.DAT is
+        // changed only once its backup is known whole, in the journal too.
+        platform::deleteDosFile("kor-bot.dat");
+        restoreScreen(saved);
+        showFailure("Could not back up COMMIT.DAT.");
+        return false;
     }
     return true;
-}
-
-void deleteExtractedLevels() {
-    for (int i = 0; i < StandardMapCount; ++i) {
-        if (AbsentMaps[i]) platform::deleteDosFile(standardMapName(i));
-    }
 }
 
 void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
     if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
-    deleteExtractedLevels();
+    deleteExtractedStandardMaps();
 }
 
 // What the launch will make, for its journal.
@@ -190,8 +202,8 @@ std::vector<std::string> filesToMake(bool extractChosen, bool multiplayer) {
 // From the extraction of the chosen map to the game's end. False after a failure, which has
 // been shown, or when the launch was interrupted.
 bool prepareAndLaunch(screen::SaveArea& saved, bool extractChosen, bool allMaps, bool multiplayer) {
-    bool extracted = extractChosen && extractChosenMap();
-    if (interrupted() || !prepareMap(saved, extracted)) return false;
+    Extraction extraction = extractChosen ? extractChosenMap(saved) : Extraction::Skipped;
+    if (extraction == Extraction::Failed || interrupted() || !prepareMap(saved, extraction == Extraction::Done)) return false;
     journalWritten({"KOR-BOT.MAP"});
     if (allMaps && !prepareAllStandardMaps(saved)) return false;
     if (interrupted() || !prepareControlFile(saved)) return false;
@@ -209,6 +221,11 @@ int16_t saveAndLaunch() {
     for (bool& absent : AbsentMaps) absent = false;
     settings::saveSettings();
     playBackJournal();
+    // Else every file the launch makes would fail, each with a message that misleads.
+    if (!platform::currentDirectoryWritable()) {
+        showFailure(UnwritableDirectory);
+        return 0;
+    }
     if (!present("DUKE3D.EXE")) {
         showFailure("Program DUKE3D.EXE could not be found.");
         return 0;
@@ -246,7 +263,7 @@ int16_t saveAndLaunch() {
             if (extractChosen) platform::deleteDosFile(mapFileName());
         } else {
             // The chosen map may stay after a failure; levels extracted for all maps never do.
-            deleteExtractedLevels();
+            deleteExtractedStandardMaps();
         }
         endJournal();
     }
@@ -272,7 +289,9 @@ int16_t generateMapAndCon() {
                 restoreScreen(saved);
                 return 0;
             }
-            extracted = extractChosenMap();
+            Extraction extraction = extractChosenMap(saved);
+            if (extraction == Extraction::Failed) return 0;
+            extracted = extraction == Extraction::Done;
         }
     }
     // After a failure an extracted map stays on disk.

@@ -224,8 +224,12 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
             expectedEnd = -SIGINT;
             break;
         case Fault::NoExecuteBit:
-        case Fault::WindowsProgram:
+        case Fault::WindowsProgram: {
+            std::string message = std::string(setup.network ? "COMMIT.EXE" : "DUKE3D.EXE") + " could not be started.";
+            ASSERT_TRUE(s.waitForText(message)) << s.screenText();
+            s.pressKey(VTERM_KEY_ENTER);
             break;
+        }
         }
         ASSERT_TRUE(s.waitForExit()) << s.screenText();
         EXPECT_EQ(s.exitCode(), expectedEnd);
