@@ -12,6 +12,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -35,6 +38,7 @@ enum class Fault {
     CtrlCBeforeTheGame,  // at the network prompt; during the modem joke of a local game
     NoExecuteBit,
     WindowsProgram,
+    DiskFull,  // at each write in turn
 };
 
 struct FaultCase {
@@ -52,7 +56,7 @@ constexpr FaultCase Faults[] = {
     {"KillDuringExtraction", Fault::KillDuringExtraction}, {"KillDuringGame", Fault::KillDuringGame},
     {"HangUpDuringGame", Fault::HangUpDuringGame},         {"TerminateDuringGame", Fault::TerminateDuringGame},
     {"CtrlCBeforeTheGame", Fault::CtrlCBeforeTheGame},     {"NoExecuteBit", Fault::NoExecuteBit},
-    {"WindowsProgram", Fault::WindowsProgram},
+    {"WindowsProgram", Fault::WindowsProgram},             {"DiskFull", Fault::DiskFull},
 };
 
 const std::string CommitData = "[Commit]\r\nCOMMTYPE = 1\r\nSOCKETNUMBER = 34889\r\nNUMPLAYERS = 2\r\n";
@@ -60,6 +64,9 @@ const std::string GameConfig = "[Comm Setup]\r\nPlayerName = \"Someone\"\r\nComP
 
 // A game that runs until it is stopped, leaving its process number beside the game directory.
 const std::string EndlessGame = "#!/bin/sh\necho $$ > ../GAME.PID\nexec sleep 600\n";
+
+// A game that ends at once, noting how many blocks of the disk are in use while it runs.
+const std::string QuickGame = "#!/bin/sh\necho $$ > ../GAME.PID\nstat -f -c '%b %f' . > ../BLOCKS\n";
 
 std::string mapBytes(int32_t tag) {
     map_builder::Map map;
@@ -95,8 +102,17 @@ std::ostream& operator<<(std::ostream& out, const Contents& contents) {
 class LaunchInterrupted : public testing::TestWithParam<std::tuple<GameSetup, FaultCase>> {
 public:
     void SetUp() override {
-        const GameSetup& setup = std::get<0>(GetParam());
         fs::create_directory(game);
+        // A disk of its own, in a mount namespace of this test's own that ends with it.
+        smallDisk = fault() == Fault::DiskFull && unshare(CLONE_NEWNS) == 0 &&
+                    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", game.c_str(), "tmpfs", 0, "size=16m") == 0;
+        populate();
+    }
+
+    // The game directory as the user has it before the launch.
+    void populate() {
+        const GameSetup& setup = std::get<0>(GetParam());
         std::vector<group_file::Member> levels;
         int episodeLevels[] = {8, 11, 11, 11};
         for (int episode = 1; episode <= 4; ++episode) {
@@ -113,8 +129,9 @@ public:
         writeFile(game / "E2L3.MAP", mapBytes(7));
         writeFile(game / "GRPUNPAK.EXE", extractor(), fs::perms(0755));
         const char* program = setup.network ? "COMMIT.EXE" : "DUKE3D.EXE";
-        writeFile(game / "DUKE3D.EXE", EndlessGame, fs::perms(0755));
-        writeFile(game / "COMMIT.EXE", EndlessGame, fs::perms(0755));
+        const std::string& gameStandIn = fault() == Fault::DiskFull ? QuickGame : EndlessGame;
+        writeFile(game / "DUKE3D.EXE", gameStandIn, fs::perms(0755));
+        writeFile(game / "COMMIT.EXE", gameStandIn, fs::perms(0755));
         if (fault() == Fault::NoExecuteBit) fs::permissions(game / program, fs::perms(0644));
         if (fault() == Fault::WindowsProgram) writeFile(game / program, windowsProgram(), fs::perms(0755));
 
@@ -148,11 +165,13 @@ public:
         return bytes;
     }
 
-    Contents contents() const {
+    // After a launch that failed with a message, KOR-BOT.MAP and KOR-BOT.CON may stay, as
+    // they always have: they are the files the launch was making.
+    Contents contents(bool afterAFailure = false) const {
         Contents found;
         for (const auto& entry : fs::directory_iterator(game)) {
             std::string name = entry.path().filename().string();
-            if (name == "KOR-BOT.SET") continue;
+            if (name == "KOR-BOT.SET" || (afterAFailure && (name == "KOR-BOT.MAP" || name == "KOR-BOT.CON"))) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             found.files[name] = {std::string(std::istreambuf_iterator<char>(in), {}), entry.status().permissions()};
         }
@@ -172,16 +191,121 @@ public:
         });
     }
 
+    void TearDown() override {
+        if (smallDisk) umount2(game.c_str(), MNT_DETACH);
+    }
+
     testing_support::ScratchDirectory scratch;
     const fs::path game = scratch.path() / "GAME";
+    bool smallDisk = false;
 };
 
 bool waitForMainMenu(e2e::TerminalSession& s) {
     return s.waitForRowText(6, "Main Menu") && s.waitForRowText(24, "Setup Difficulty and other options for the KOR-BOT");
 }
 
+// Every message a launch that cannot go on may show.
+constexpr const char* FailureMessages[] = {
+    "The game directory cannot be written.", "Map file E1L1.MAP could not be found.", "Error creating map file KOR-BOT.MAP",
+    "Error reading map file", "Error creating control file KOR-BOT.CON", "Could not back up COMMIT.DAT.",
+    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started."};
+
+// Save & Launch, and on through whatever comes until the program has ended: the launcher's
+// prompt is answered, a message closed, the main menu left without saving. The messages shown.
+std::vector<std::string> launchThrough(e2e::TerminalSession& s) {
+    std::vector<std::string> shown;
+    s.pressKey(VTERM_KEY_UP);
+    if (!s.waitForRowText(24, "Save the current setup and play the KOR-BOT")) return {"(no Save & Launch) " + s.screenText()};
+    s.pressKey(VTERM_KEY_ENTER);
+    for (int step = 0; step < 6 && !s.waitForExit(50ms); ++step) {
+        std::string message;
+        s.waitUntil([&] {
+            for (const char* known : FailureMessages) {
+                if (s.rowText(11).find(known) != std::string::npos) message = known;
+            }
+            return !message.empty() || s.screenContains("Press a key to start") || s.screenContains("before exiting?") ||
+                   s.rowText(24).find("Save the current setup") != std::string::npos || s.exited();
+        });
+        if (!message.empty()) {
+            shown.push_back(message);
+            s.pressKey(VTERM_KEY_ENTER);
+            s.waitUntil([&] { return s.rowText(11).find(message) == std::string::npos; });
+        } else if (s.screenContains("Press a key to start")) {
+            s.pressKey(VTERM_KEY_ENTER);
+            s.waitUntil([&] { return !s.screenContains("Press a key to start"); });
+        } else if (s.screenContains("before exiting?")) {
+            s.pressKey(VTERM_KEY_DOWN);  // from Yes to No
+            s.pressKey(VTERM_KEY_ENTER);
+        } else if (!s.exited()) {
+            s.pressKey(VTERM_KEY_ESCAPE);  // the main menu is back
+            s.waitForText("before exiting?");
+        }
+    }
+    return shown;
+}
+
+int blocksInUse(const fs::path& directory) {
+    struct statvfs disk {};
+    statvfs(directory.c_str(), &disk);
+    return static_cast<int>(disk.f_blocks - disk.f_bfree);
+}
+
 TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
     const GameSetup& setup = std::get<0>(GetParam());
+    if (fault() == Fault::DiskFull) {
+        ASSERT_TRUE(smallDisk) << "a small tmpfs could not be mounted";
+        // How many blocks a launch that goes through takes at most, then a disk that fills
+        // one block sooner each time, down to one with no block free.
+        const int used = blocksInUse(game);
+        {
+            auto session = start();
+            ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+            EXPECT_EQ(launchThrough(*session), std::vector<std::string>{});
+        }
+        std::ifstream blocks(scratch.path() / "BLOCKS");
+        int total = 0, free = 0;
+        ASSERT_TRUE(blocks >> total >> free);
+        const int needed = total - free - used + 2;  // and a journal being replaced
+        for (int room = needed; room >= 0; --room) {
+            SCOPED_TRACE("blocks free: " + std::to_string(room));
+            for (const auto& entry : fs::directory_iterator(game)) fs::remove_all(entry.path());
+            fs::remove(scratch.path() / "GAME.PID");
+            ASSERT_EQ(mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, "size=16m"), 0);
+            populate();
+            const Contents before = contents();
+            std::string size = "size=" + std::to_string((blocksInUse(game) + room) * 4) + "k";
+            ASSERT_EQ(mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, size.c_str()), 0) << size;
+            bool started, failed;
+            {
+                auto session = start();
+                ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+                std::vector<std::string> shown = launchThrough(*session);
+                ASSERT_TRUE(session->exited()) << session->screenText();
+                started = fs::exists(scratch.path() / "GAME.PID");
+                // Either the game ran, or a message said why not.
+                EXPECT_TRUE(started || shown.size() == 1) << testing::PrintToString(shown) << session->screenText();
+                failed = !shown.empty();
+                EXPECT_EQ(contents(failed), before);
+            }
+            auto session = start();
+            ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+            session->pressKey(VTERM_KEY_ESCAPE);
+            ASSERT_TRUE(session->waitForText("before exiting?")) << session->screenText();
+            session->pressKey(VTERM_KEY_DOWN);
+            session->pressKey(VTERM_KEY_ENTER);
+            ASSERT_TRUE(session->waitForExit()) << session->screenText();
+            EXPECT_EQ(contents(failed), before);
+            // With room for everything the game runs; with none, the launch stops and says so.
+            if (room == needed) {
+                EXPECT_TRUE(started);
+            }
+            if (room == 0) {
+                EXPECT_FALSE(started);
+                EXPECT_TRUE(failed);
+            }
+        }
+        return;
+    }
     const Contents before = contents();
     {
         auto session = start();
@@ -223,6 +347,7 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         case Fault::CtrlCBeforeTheGame:
             expectedEnd = -SIGINT;
             break;
+        case Fault::DiskFull:  // above
         case Fault::NoExecuteBit:
         case Fault::WindowsProgram: {
             std::string message = std::string(setup.network ? "COMMIT.EXE" : "DUKE3D.EXE") + " could not be started.";
