@@ -182,6 +182,13 @@ public:
         return std::make_unique<e2e::TerminalSession>(game, std::vector<std::string>{KORBOT_SETUP_PROGRAM});
     }
 
+    // Writes beyond the limit fail as on a full disk, instead of ending the writer.
+    std::unique_ptr<e2e::TerminalSession> startWithFileSizeLimit(int blocks) const {
+        return std::make_unique<e2e::TerminalSession>(
+            game, std::vector<std::string>{"/bin/sh", "-c", "trap '' XFSZ; ulimit -f \"$1\" && exec \"$0\"",
+                                           KORBOT_SETUP_PROGRAM, std::to_string(blocks)});
+    }
+
     // The process number a stand-in left beside the game directory, once it is there.
     bool waitForProcess(e2e::TerminalSession& session, const char* file) const {
         return session.waitUntil([&] {
@@ -253,31 +260,35 @@ int blocksInUse(const fs::path& directory) {
 TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
     const GameSetup& setup = std::get<0>(GetParam());
     if (fault() == Fault::DiskFull) {
-        ASSERT_TRUE(smallDisk) << "a small tmpfs could not be mounted";
-        // How many blocks a launch that goes through takes at most, then a disk that fills
-        // one block sooner each time, down to one with no block free.
-        const int used = blocksInUse(game);
-        {
-            auto session = start();
-            ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
-            EXPECT_EQ(launchThrough(*session), std::vector<std::string>{});
+        // On a disk of its own: how many blocks a launch that goes through takes at most, then
+        // a disk that fills one block sooner each time, down to one with no block free. Where
+        // no disk can be mounted, a file size limit (in 512-byte blocks) does the same for
+        // each file, from none up to one that every file fits.
+        int needed = 8;
+        if (smallDisk) {
+            const int used = blocksInUse(game);
+            {
+                auto session = start();
+                ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+                EXPECT_EQ(launchThrough(*session), std::vector<std::string>{});
+            }
+            std::ifstream blocks(scratch.path() / "BLOCKS");
+            int total = 0, free = 0;
+            ASSERT_TRUE(blocks >> total >> free);
+            needed = total - free - used + 2;  // and a journal being replaced
         }
-        std::ifstream blocks(scratch.path() / "BLOCKS");
-        int total = 0, free = 0;
-        ASSERT_TRUE(blocks >> total >> free);
-        const int needed = total - free - used + 2;  // and a journal being replaced
         for (int room = needed; room >= 0; --room) {
             SCOPED_TRACE("blocks free: " + std::to_string(room));
             for (const auto& entry : fs::directory_iterator(game)) fs::remove_all(entry.path());
             fs::remove(scratch.path() / "GAME.PID");
-            ASSERT_EQ(mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, "size=16m"), 0);
+            ASSERT_TRUE(!smallDisk || mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, "size=16m") == 0);
             populate();
             const Contents before = contents();
             std::string size = "size=" + std::to_string((blocksInUse(game) + room) * 4) + "k";
-            ASSERT_EQ(mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, size.c_str()), 0) << size;
+            ASSERT_TRUE(!smallDisk || mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, size.c_str()) == 0) << size;
             bool started, failed;
             {
-                auto session = start();
+                auto session = smallDisk ? start() : startWithFileSizeLimit(room);
                 ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
                 std::vector<std::string> shown = launchThrough(*session);
                 ASSERT_TRUE(session->exited()) << session->screenText();
