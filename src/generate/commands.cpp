@@ -49,6 +49,12 @@ const char* mapFileName() { return settings::slotOf(settings::MapNameSlot); }
 
 bool present(const char* name) { return platform::dosFilePresent(name); }
 
+// Only a short DOS name can be a map: the game in DOSBox could open no other, and the extractor
+// is never handed a pattern, a path or a name it would cut. Any other name is a missing map.
+bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
+
+bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
+
 void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
 
 void showFailure(const char* format, const char* name) {
@@ -72,10 +78,10 @@ void runExtractor(const char* what) {
     launch::runCommand({{"GRPUNPAK.EXE", "DUKE3D.GRP", what}});
 }
 
-// The chosen standard map from DUKE3D.GRP. A name that is not a plain file name of the current
-// directory is never handed to the extractor; it is then reported as missing.
+// The chosen standard map from DUKE3D.GRP. A name that is not a short DOS name is never handed
+// to the extractor; it is then reported as missing.
 bool extractChosenMap() {
-    if (!platform::isDosName(mapFileName())) return false;
+    if (!mapNameUsable()) return false;
     runExtractor(mapFileName());
     return true;
 }
@@ -83,7 +89,7 @@ bool extractChosenMap() {
 // The checks of the chosen map and the control template, then KOR-BOT.MAP. False after a
 // failure, which has been shown over the restored screen.
 bool prepareMap(screen::SaveArea& saved, bool deleteExtractedMap) {
-    if (!present(mapFileName())) {
+    if (!mapPresent()) {
         restoreScreen(saved);
         showFailure("Map file %s could not be found.", mapFileName());
         return false;
@@ -145,7 +151,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
     }
     if (present("kor-bot.dat")) {
         // Left by a run that did not finish: it holds the untouched COMMIT.DAT.
-        copyFile("kor-bot.dat", "commit.dat");
+        putBackFile("kor-bot.dat", "commit.dat");
     } else if (!present("commit.dat")) {
         restoreScreen(saved);
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
@@ -158,7 +164,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
 
 void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    if (!present("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     for (int i = 0; i < StandardMapCount; ++i) {
         if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);

@@ -34,7 +34,7 @@ bool writeSetupFiles(int16_t gameType) {
     }
     // Write failures are not reported: the launcher then runs with what it finds.
     config::writeConfigFile("kor-bot.ini", gameConfig);
-    config::writeConfigFile("commit.dat", commitData);
+    config::replaceConfigFile("commit.dat", commitData);
     config::freeConfigFile(commitData);
     config::freeConfigFile(gameConfig);
     return true;
