@@ -149,7 +149,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         showFailure("Could not find the Duke3D-file 'COMMIT.EXE'");
         return false;
     }
-    if (present("kor-bot.dat")) {
+    if (platform::ownFilePresent("kor-bot.dat")) {
         // Left by a run that did not finish: it holds the untouched COMMIT.DAT.
         putBackFile("kor-bot.dat", "commit.dat");
     } else if (!present("commit.dat")) {
@@ -164,7 +164,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
 
 void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    if (!present("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    if (!platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     for (int i = 0; i < StandardMapCount; ++i) {
         if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);

@@ -189,6 +189,12 @@ bool dosFilePresent(const char* name) {
     return true;
 }
 
+bool ownFilePresent(const char* name) {
+    std::string path = dosPath(name);
+    struct stat status;
+    return !path.empty() && lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && dosFilePresent(name);
+}
+
 bool deleteDosFile(const char* name) {
     std::string path = dosPath(name);
     if (path.empty()) return false;
