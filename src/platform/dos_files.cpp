@@ -155,7 +155,12 @@ std::string dosPath(const char* name) {
 
 FILE* openRegularFile(const char* path) {
     // Checked before the open, so that no device is ever opened, and after it, on what was opened.
-    if (!isRegularFile(path)) return nullptr;
+    struct stat before;
+    if (stat(path, &before) != 0) return nullptr;
+    if (!S_ISREG(before.st_mode)) {
+        errno = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
     int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) return nullptr;
     struct stat status;

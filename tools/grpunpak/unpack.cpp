@@ -58,7 +58,8 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
         }
     }
     // A bare name is a DOS name like every other file of the game directory: any letter case.
-    std::FILE* group = platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : std::fopen(groupPath, "rb");
+    std::FILE* group =
+        platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
     if (group == nullptr) {
         std::fprintf(errors, "korbot-grpunpak: cannot open %s: %s\n", groupPath, std::strerror(errno));
         return 1;
