@@ -188,4 +188,26 @@ TEST_F(HostileDirectory, PickerOffersShortDosNamesOnly) {
     EXPECT_STREQ(list[2], "dukedm.map");
 }
 
+// COMMIT.DAT is the user's: changed for the game and put back, it stays the link it was, and the
+// shared file it points to keeps its permission bits.
+TEST_F(HostileDirectory, LauncherDataThatIsALinkStaysOne) {
+    fs::create_directory(outside / "shared");
+    fs::remove("COMMIT.DAT");
+    faults::writeFile(outside / "shared" / "commit.dat", CommitData);
+    fs::permissions(outside / "shared" / "commit.dat", fs::perms(0640));
+    fs::create_symlink(outside / "shared" / "commit.dat", "COMMIT.DAT");
+    launch::testing::installStandIn("COMMIT.EXE", "cp COMMIT.DAT \"$run/COMMIT.DAT.seen\"");
+    settings::value(settings::GameType) = 9;
+    platform::headless::pushKeys({platform::headless::Space});
+    EXPECT_EQ(generate::saveAndLaunch(), -1);
+
+    std::string launcherRun = std::to_string(recordedRuns().size() - 1);
+    std::string seen = faults::readFile(fs::path(launch::testing::RecordFolder) / launcherRun / "COMMIT.DAT.seen");
+    EXPECT_NE(seen.find("COMMTYPE = 3"), std::string::npos) << seen;  // it was changed for the game
+    EXPECT_TRUE(fs::is_symlink("COMMIT.DAT"));
+    EXPECT_EQ(faults::readFile(outside / "shared" / "commit.dat"), CommitData);
+    EXPECT_EQ(fs::status(outside / "shared" / "commit.dat").permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside / "shared"), {}), 1);  // no temporary left
+}
+
 }  // namespace
