@@ -110,7 +110,8 @@ bool replacementPlace(const char* name, std::string& target, std::string& tempor
     } else {
         target = path;
     }
-    temporary = target + ".tmp";
+    // A name no user file would have, even beside a file a link leads to outside the game.
+    temporary = target + ".korbot-tmp";
     return true;
 }
 

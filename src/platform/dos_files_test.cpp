@@ -278,15 +278,15 @@ TEST_F(GameFolder, ReplacingThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(GameFolder, TheOneTemporaryIsRemovedAndNeverFollowed) {
     writePath(outside.path() / "victim", "outside");
     writePath(game / "KOR-BOT.SET", "old");
-    writePath(game / "KOR-BOT.SET.tmp", "left by a kill");
+    writePath(game / "KOR-BOT.SET.korbot-tmp", "left by a kill");
     removeReplacementLeftover("kor-bot.set");
-    EXPECT_FALSE(std::filesystem::exists(game / "KOR-BOT.SET.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(game / "KOR-BOT.SET.korbot-tmp"));
 
-    std::filesystem::create_symlink(outside.path() / "victim", game / "KOR-BOT.SET.tmp");
+    std::filesystem::create_symlink(outside.path() / "victim", game / "KOR-BOT.SET.korbot-tmp");
     ASSERT_TRUE(replaceDosFile("KOR-BOT.SET", "new", 3));
     EXPECT_EQ(readPath(outside.path() / "victim"), "outside");
     EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "new");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(game / "KOR-BOT.SET.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(game / "KOR-BOT.SET.korbot-tmp")));
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ const char* actionName(Action action) {
 
 // The files the action makes in the game directory, in capitals.
 std::vector<std::string> madeBy(Action action) {
-    std::vector<std::string> names = {"KOR-BOT.SET.TMP"};
+    std::vector<std::string> names = {"KOR-BOT.SET.KORBOT-TMP"};
     if (action == Action::Save) return names;
     for (const char* name : {"KOR-BOT.MAP", "KOR-BOT.CON", "@~A1532D.TMP", "E1L1.MAP"}) names.emplace_back(name);
     if (action == Action::Local) return names;
-    for (const char* name : {"KOR-BOT.INI", "KOR-BOT.DAT", "COMMIT.DAT.TMP"}) names.emplace_back(name);
+    for (const char* name : {"KOR-BOT.INI", "KOR-BOT.DAT", "COMMIT.DAT.KORBOT-TMP"}) names.emplace_back(name);
     return names;
 }
 
@@ -71,7 +71,7 @@ public:
 // Links where the program makes every one of its files, pointing at files outside.
 void linksInPlaceOfGeneratedFiles(const fs::path& outside) {
     for (const char* name : {"KOR-BOT.CON", "KOR-BOT.INI", "kor-bot.dat", "kor-bot.map", "@~a1532d.tmp",
-                             "KOR-BOT.SET.tmp", "COMMIT.DAT.tmp"}) {
+                             "KOR-BOT.SET.korbot-tmp", "COMMIT.DAT.korbot-tmp"}) {
         faults::writeFile(outside / (std::string("victim-") + name), "the user's own file");
         fs::create_symlink(outside / (std::string("victim-") + name), name);
     }

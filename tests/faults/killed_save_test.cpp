@@ -48,7 +48,7 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndTheNextStartNoTemporary) {
 
         const std::string file = scratch.read("KOR-BOT.SET");
         EXPECT_TRUE(file == first || file == second) << "after kill " << kill << ": " << file.size() << " bytes";
-        if (std::filesystem::exists(scratch.path() / "KOR-BOT.SET.tmp")) ++killedMidway;
+        if (std::filesystem::exists(scratch.path() / "KOR-BOT.SET.korbot-tmp")) ++killedMidway;
         restoreDefaults();
         loadSettings();  // what start-up does
         EXPECT_EQ(value(BotCount), file == first ? 3 : 5);
