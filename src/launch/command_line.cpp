@@ -19,9 +19,9 @@ std::vector<std::string> commandArguments(const Command& command) {
     return {command.words.begin() + 1, command.words.end()};
 }
 
-void runCommand(const Command& command) {
+void runCommand(const Command& command, const platform::DosboxLink& link) {
     if (command.words.empty()) return;
-    platform::runProgram(command.words[0].c_str(), commandArguments(command));
+    platform::runProgram(command.words[0].c_str(), commandArguments(command), link);
 }
 
 int16_t gameSkill() { return settings::profileValue(settings::CustomMonsterDifficulty); }

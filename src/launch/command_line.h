@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dosbox_config.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ std::string commandText(const Command& command);
 // The words after the program, empty placeholders included.
 std::vector<std::string> commandArguments(const Command& command);
 // Runs the command in the current directory and waits for it; its exit status is not used.
-void runCommand(const Command& command);
+// `link`: for a DOS program, what DOSBox connects it to.
+void runCommand(const Command& command, const platform::DosboxLink& link = {});
 
 // The monster difficulty of the bot profile in force, passed to the game as its skill.
 int16_t gameSkill();

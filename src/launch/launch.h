@@ -5,6 +5,10 @@ namespace launch {
 // Starts the game (local) or its communication launcher, with their setup files.
 void launchGame();
 
+// Dialing through DOSBox needs the other computer's address as the phone number. False, once
+// the error box has said so, when a modem or serial game would dial anything else.
+bool phoneNumberDialable();
+
 // The fake dial-up before a local game.
 void runModemJoke();
 void typeOutText(const char* text, int mode);

@@ -112,7 +112,7 @@ TEST(DosboxConfiguration, RunsTheLineAndRecordsThatItRan) {
 
 TEST(DosboxConfiguration, NetworkGameTurnsIpxOnAndOpensTheTunnel) {
     DosboxJob job = localJob();
-    job.network = true;
+    job.link.ipx = true;
     std::string text = platform::dosboxConfiguration(job);
     EXPECT_EQ(text.rfind("[ipx]\nipx=true\n[autoexec]\n", 0), 0u) << text;
     EXPECT_NE(text.find("if not exist DUKE3D.EXE exit\nipxnet connect 10.0.0.2\nDUKE3D.EXE -map"), std::string::npos)
