@@ -203,12 +203,17 @@ protected:
         for (const auto& [name, text] : saved_) setenv(name.c_str(), text.c_str(), 1);
     }
 
-    // The prompt's first and third rows.
+    // The prompt's first and third rows. The launcher never gets to run in this dosbox, which
+    // the error box after the prompt says: a key for each.
     std::pair<std::string, std::string> prompt() {
-        std::string note;
-        headless::pushStep([&] { note = headless::rowText(2); });
-        std::string first = launchWithPrompt();
-        note.erase(note.find_last_not_of(' ') + 1);
+        std::string first, note;
+        headless::pushStep([&] {
+            first = headless::rowText(0);
+            note = headless::rowText(2);
+        });
+        headless::pushKeys({headless::Space, headless::Space});
+        launch::launchGame();
+        for (std::string* row : {&first, &note}) row->erase(row->find_last_not_of(' ') + 1);
         return {first, note};
     }
 

@@ -250,16 +250,24 @@ protected:
         EXPECT_EQ(d.exitCode(), 0) << d.screenText();
     }
 
+    static std::string heard(const Player& player) {
+        return player.game.exists(HeardName) ? player.game.read(HeardName) : "(nothing)";
+    }
+
+    // What DOSBox said, for a side that did not connect.
+    static std::string dosboxLog(const Player& player) {
+        fs::path log = player.own.path() / "state/korbot-setup/dosbox.log";
+        return fs::exists(log) ? "DOSBox said:\n" + player.own.read("state/korbot-setup/dosbox.log") : "no DOSBox log";
+    }
+
     void play(Link link, const std::string& phoneNumber, int port) {
         ASSERT_NO_FATAL_FAILURE(launch(answering_, link, 1, "911"));
         ASSERT_TRUE(waitUntilListening(port)) << "nothing listens on " << port << "\n" << answering_.session->screenText();
         ASSERT_NO_FATAL_FAILURE(launch(dialing_, link, 0, phoneNumber));
         ASSERT_NO_FATAL_FAILURE(waitForBoth());
 
-        EXPECT_EQ(answering_.game.exists(HeardName) ? answering_.game.read(HeardName) : "(nothing)",
-                  "#HELLO FROM THE DIALING SIDE");
-        EXPECT_EQ(dialing_.game.exists(HeardName) ? dialing_.game.read(HeardName) : "(nothing)",
-                  "#HELLO FROM THE ANSWERING SIDE");
+        EXPECT_EQ(heard(answering_), "#HELLO FROM THE DIALING SIDE") << dosboxLog(answering_);
+        EXPECT_EQ(heard(dialing_), "#HELLO FROM THE ANSWERING SIDE") << dosboxLog(dialing_);
         for (Player* player : {&answering_, &dialing_}) {
             EXPECT_EQ(contents(player->game), player->before) << player->game.listing();
             expectTerminalRestored(*player->session);
