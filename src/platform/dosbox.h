@@ -33,9 +33,9 @@ bool runsInDosbox(const char* program);
 std::vector<std::string> userIpxnetCommands();
 
 // Runs the DOS `program` of the current directory with `arguments` (see dosCommandLine) in
-// DOSBox, linked to other computers as `link` says, and waits for it. DOSBox always exits with 0, so the result is whether the DOS program
-// ran: false when the line is refused, DOSBox is missing or did not get as far as the program.
-// The terminal is the caller's to hand over.
+// DOSBox, linked to other computers as `link` says, and waits for it. DOSBox always exits with
+// 0, so the result is whether the DOS program ran: false when the line is refused, DOSBox is
+// missing or did not get as far as the program. The terminal is the caller's to hand over.
 bool runDosProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link = {});
 
 }  // namespace platform

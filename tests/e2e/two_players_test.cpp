@@ -179,6 +179,7 @@ protected:
         TerminalSession& s = *player.session;
         ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
 
+        pressDown(s, 3);
         ASSERT_NO_FATAL_FAILURE(chooseGameType(s, 12, "Modem Game"));
         ASSERT_TRUE(waitForHighlight(s, 20, 12, "Setup COM Port")) << s.screenText();
         pressDown(s, 2);
@@ -215,9 +216,8 @@ protected:
         s.typeText(" ");
     }
 
-    // From the highlight on the main menu's "Game type" or above it.
+    // From the highlight on the main menu's "Game type": the game type shown at `row` of the list.
     static void chooseGameType(TerminalSession& s, int row, const std::string& label) {
-        if (!highlighted(s, 24, 13, "Game type")) pressDown(s, 3);
         ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
         s.pressKey(VTERM_KEY_ENTER);
         ASSERT_TRUE(s.waitForText("Network Game")) << s.screenText();
