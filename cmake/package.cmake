@@ -20,22 +20,24 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # korbot-setup_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORBOT_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# "games" is for packages that hold a game.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS dosbox)
+# CPack puts the summary first and indents the rest, an empty line standing for a paragraph break.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setup and launch program of KOR-BOT for Duke Nukem 3D")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "setup and launch program of KOR-BOT for Duke Nukem 3D
- korbot-setup is the setup program of KOR-BOT, the add-on that puts computer
- opponents, the KOR-Bots, into the DOS game Duke Nukem 3D 1.4 and 1.5. It runs
- in an 80 x 25 terminal from the game directory: nested menus set the bots'
- difficulty, the players, the map and the game type with its modem, serial and
- network settings, kept in KOR-BOT.SET as the DOS original kept them. Its
- \"Save & Launch\" prepares the map and the control script, starts the game in
- DOSBox (or a native port directly) and puts everything back afterwards.
- .
- The package also holds korbot-grpunpak, an extractor for the game's group
- files. The game and the add-on are not included.")
+    "korbot-setup is the setup program of KOR-BOT, the add-on that puts computer
+opponents, the KOR-Bots, into the DOS game Duke Nukem 3D 1.4 and 1.5. It runs
+in an 80 x 25 terminal from the game directory: nested menus set the bots'
+difficulty, the players, the map and the game type with its modem, serial and
+network settings, kept in KOR-BOT.SET as the DOS original kept them. Its Save
+& Launch prepares the map and the control script, starts the game in DOSBox
+(or a native port directly) and puts everything back afterwards.
+
+The package also holds korbot-grpunpak, an extractor for the game's group
+files. The game and the add-on are not included.")
 # Control files with the modes lintian asks for.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
