@@ -2,8 +2,8 @@
 JOBS ?= $(shell nproc)
 # Installs what a command needs; DEPS=true where the packages come some other way.
 DEPS ?= scripts/deps
-# Extra configuration for the release build of `make package`, e.g. -DKORBOT_WERROR=ON.
-CMAKE_FLAGS ?=
+# Warnings as errors in the release build of `make run` and `make package` (CI sets ON).
+WERROR ?= OFF
 
 .PHONY: test run package screenshots fuzz
 
@@ -23,7 +23,7 @@ test:
 # Only what the demo needs is built, so a first run does not wait for the rest.
 run:
 	$(DEPS) build
-	cmake --preset release
+	cmake --preset release -DKORBOT_WERROR=$(WERROR)
 	cmake --build --preset release --target korbot-setup korbot-demo
 	./build/release/bin/korbot-demo build/demo-game
 	cd build/demo-game && ../release/bin/korbot-setup
@@ -31,7 +31,7 @@ run:
 # build/release/korbot-setup_<version>_<arch>.deb
 package:
 	$(DEPS) test
-	cmake --preset release $(CMAKE_FLAGS)
+	cmake --preset release -DKORBOT_WERROR=$(WERROR)
 	cmake --build --preset release --target package
 
 # Draws the pictures of docs/screens anew from what the program shows now.
