@@ -1,31 +1,33 @@
 #include "common/standard_options.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace common {
 
-StandardOption standardOption(int argc, const char* const* argv) {
-    if (argc < 2) return StandardOption::None;
-    const std::string first = argv[1];
-    if (first == "-h" || first == "--help") return StandardOption::Help;
-    if (first == "-V" || first == "--version") return StandardOption::Version;
-    return StandardOption::None;
-}
+namespace {
 
-int printText(const char* program, const char* text) {
+int printText(const char* program, const std::string& text) {
     errno = 0;
-    std::fputs(text, stdout);
+    std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
                  std::strerror(errno != 0 ? errno : EIO));
     return 1;
 }
 
-int printVersion(const char* program) {
-    const std::string line = std::string(program) + " " + projectVersion() + "\n";
-    return printText(program, line.c_str());
+}  // namespace
+
+int answerStandardOption(int argc, const char* const* argv, const char* program, const char* usage) {
+    if (argc < 2) return -1;
+    const std::string first = argv[1];
+    if (first == "-h" || first == "--help") return printText(program, usage);
+    if (first == "-V" || first == "--version") {
+        return printText(program, std::string(program) + " " + projectVersion() + "\n");
+    }
+    return -1;
 }
 
 const char* projectVersion() { return KORBOT_VERSION; }

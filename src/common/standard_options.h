@@ -1,24 +1,16 @@
 #pragma once
 
-#include <cstdio>
-
 // --help and --version, as every program of ours takes them.
 
 namespace common {
 
-enum class StandardOption { None, Help, Version };
+// Answers a first argument of -h or --help with `usage` and one of -V or --version with
+// "<program> <version>", on standard output. The exit status: 0, or 1 with a message on standard
+// error when the output could not be written (closed or full); -1 when the first argument is
+// neither and the program goes on.
+int answerStandardOption(int argc, const char* const* argv, const char* program, const char* usage);
 
-// What the first argument asks for: -h or --help, -V or --version, or neither.
-StandardOption standardOption(int argc, const char* const* argv);
-
-// "<program> <version>" and a line feed, on standard output.
-int printVersion(const char* program);
-
-// Writes `text` to standard output. 0, or 1 with a message on standard error when it could not
-// be written (a closed or full output), the exit status for --help and --version.
-int printText(const char* program, const char* text);
-
-// The version of the project, "3.0.0".
+// The version of the CMake project, e.g. "3.0.0".
 const char* projectVersion();
 
 }  // namespace common

@@ -8,11 +8,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    switch (common::standardOption(argc, argv)) {
-        case common::StandardOption::Help: return common::printText("korbot-setup", shell::usageText());
-        case common::StandardOption::Version: return common::printVersion("korbot-setup");
-        case common::StandardOption::None: break;
-    }
+    const int status = common::answerStandardOption(argc, argv, "korbot-setup", shell::usageText());
+    if (status >= 0) return status;
     const bool developerMode = shell::developerModeFromArguments(argc, argv);
     std::string error;
     if (!platform::openTerminal(error)) {

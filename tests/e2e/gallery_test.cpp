@@ -46,9 +46,13 @@ struct Screen {
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
-void openWhatAreYou(TerminalSession& s) {
+void openBotOptions(TerminalSession& s) {
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(waitForHighlight(s, 22, 12, "Choose difficulty")) << s.screenText();
+}
+
+void openWhatAreYou(TerminalSession& s) {
+    ASSERT_NO_FATAL_FAILURE(openBotOptions(s));
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(waitForHighlight(s, 27, 10, "Piece a cake")) << s.screenText();
     s.pressKey(VTERM_KEY_END);
@@ -61,8 +65,7 @@ const Screen Screens[] = {
     {"main-menu", [](TerminalSession&, GameDirectory&) {}},
     {"slider",
      [](TerminalSession& s, GameDirectory&) {
-         s.pressKey(VTERM_KEY_ENTER);
-         ASSERT_TRUE(waitForHighlight(s, 22, 12, "Choose difficulty")) << s.screenText();
+         ASSERT_NO_FATAL_FAILURE(openBotOptions(s));
          s.pressKey(VTERM_KEY_DOWN);
          ASSERT_TRUE(waitForHighlight(s, 22, 13, "Setup number of KOR-Bot's")) << s.screenText();
          s.pressKey(VTERM_KEY_ENTER);
@@ -70,21 +73,13 @@ const Screen Screens[] = {
      }},
     {"choice-list",
      [](TerminalSession& s, GameDirectory&) {
-         s.pressKey(VTERM_KEY_ENTER);
-         ASSERT_TRUE(waitForHighlight(s, 22, 12, "Choose difficulty")) << s.screenText();
+         ASSERT_NO_FATAL_FAILURE(openBotOptions(s));
          s.pressKey(VTERM_KEY_ENTER);
          ASSERT_TRUE(waitForHighlight(s, 27, 10, "Piece a cake")) << s.screenText();
      }},
     {"text-field",
      [](TerminalSession& s, GameDirectory&) {
-         pressDown(s, 3);
-         ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
-         s.pressKey(VTERM_KEY_ENTER);
-         ASSERT_TRUE(waitForHighlight(s, 27, 11, "Local Game")) << s.screenText();
-         s.pressKey(VTERM_KEY_END);
-         ASSERT_TRUE(waitForHighlight(s, 27, 14, "Network Game")) << s.screenText();
-         s.pressKey(VTERM_KEY_ENTER);
-         ASSERT_TRUE(waitForHighlight(s, 20, 12, "Change Number Of Players")) << s.screenText();
+         ASSERT_NO_FATAL_FAILURE(openNetworkGameMenu(s));
          pressDown(s, 2);
          ASSERT_TRUE(waitForHighlight(s, 20, 14, "Change Player Name")) << s.screenText();
          s.pressKey(VTERM_KEY_ENTER);

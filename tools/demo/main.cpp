@@ -17,11 +17,7 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (common::standardOption(argc, argv)) {
-        case common::StandardOption::Help: return common::printText("korbot-demo", Usage);
-        case common::StandardOption::Version: return common::printVersion("korbot-demo");
-        case common::StandardOption::None: break;
-    }
+    if (int status = common::answerStandardOption(argc, argv, "korbot-demo", Usage); status >= 0) return status;
     // A name starting with "-" is a mistyped option far more often than a directory.
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
         std::fputs(Usage, stderr);

@@ -28,11 +28,7 @@ bool readFile(const char* name, std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (common::standardOption(argc, argv)) {
-        case common::StandardOption::Help: return common::printText("korbot-mapbots", Usage);
-        case common::StandardOption::Version: return common::printVersion("korbot-mapbots");
-        case common::StandardOption::None: break;
-    }
+    if (int status = common::answerStandardOption(argc, argv, "korbot-mapbots", Usage); status >= 0) return status;
     if (argc != 2 || argv[1][0] == '-') {
         std::fputs(Usage, stderr);
         return 2;

@@ -16,11 +16,7 @@ constexpr const char* Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (common::standardOption(argc, argv)) {
-        case common::StandardOption::Help: return common::printText("korbot-grpunpak", Usage);
-        case common::StandardOption::Version: return common::printVersion("korbot-grpunpak");
-        case common::StandardOption::None: break;
-    }
+    if (int status = common::answerStandardOption(argc, argv, "korbot-grpunpak", Usage); status >= 0) return status;
     if (argc < 3 || argv[1][0] == '-') {
         std::fputs(Usage, stderr);
         return 2;

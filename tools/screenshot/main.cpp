@@ -29,11 +29,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (common::standardOption(argc, argv)) {
-        case common::StandardOption::Help: return common::printText("korbot-screenshot", Usage);
-        case common::StandardOption::Version: return common::printVersion("korbot-screenshot");
-        case common::StandardOption::None: break;
-    }
+    if (int status = common::answerStandardOption(argc, argv, "korbot-screenshot", Usage); status >= 0) return status;
     const char* fontPath = KORBOT_VGA_FONT;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--font") == 0) {
