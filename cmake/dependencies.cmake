@@ -1,5 +1,9 @@
 # What the optional parts need, looked for once. The program itself needs only the C++ library,
 # POSIX and the terminfo library.
+foreach(part TESTS E2E_TESTS SCREENSHOT_TESTS MAN_TESTS PACKAGE_TESTS BENCHMARKS)
+  set(KORBOT_BUILD_${part} OFF)
+endforeach()
+
 find_package(PkgConfig QUIET)
 find_package(PNG QUIET)
 find_package(ZLIB QUIET)
