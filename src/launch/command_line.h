@@ -20,7 +20,10 @@ std::string commandText(const Command& command);
 // The words after the program, empty placeholders included.
 std::vector<std::string> commandArguments(const Command& command);
 // Runs the command in the current directory and waits for it; its exit status is not used.
-void runCommand(const Command& command);
+// False when the program could not be started.
+bool runCommand(const Command& command);
+// Shows "%s could not be started." with the program's name, in the error box.
+void showNotStarted(const Command& command);
 
 // The monster difficulty of the bot profile in force, passed to the game as its skill.
 int16_t gameSkill();

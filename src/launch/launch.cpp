@@ -16,14 +16,17 @@ using settings::value;
 
 constexpr int16_t Local = 6, Modem = 7, Network = 9;
 
-// KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False when memory ran out (shown).
+void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
+
+// KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False, with the failure shown, when
+// memory ran out or a file could not be written whole: the launcher never starts on half a file.
 bool writeSetupFiles(int16_t gameType) {
     config::ConfigFile commitData;
     config::ConfigFile gameConfig;
     if (config::readConfigFile("COMMIT.DAT", commitData) == -1 || config::readConfigFile("DUKE3D.CFG", gameConfig) == -1) {
         config::freeConfigFile(commitData);
         config::freeConfigFile(gameConfig);
-        screen::showError(15, 10, 65, 14, "Not enough memory");
+        showFailure("Not enough memory");
         return false;
     }
     setPlayerName(gameConfig);
@@ -32,12 +35,21 @@ bool writeSetupFiles(int16_t gameType) {
     } else {
         setDialValues(commitData, gameType);
     }
-    // Write failures are not reported: the launcher then runs with what it finds.
-    config::writeConfigFile("kor-bot.ini", gameConfig);
-    config::writeConfigFile("commit.dat", commitData);
+    const char* failed = nullptr;
+    if (config::writeConfigFile("kor-bot.ini", gameConfig) != 1) {
+        failed = "Error writing KOR-BOT.INI";
+    } else if (config::writeConfigFile("commit.dat", commitData) != 1) {
+        failed = "Error writing COMMIT.DAT";
+    }
     config::freeConfigFile(commitData);
     config::freeConfigFile(gameConfig);
-    return true;
+    if (failed != nullptr) showFailure(failed);
+    return failed == nullptr;
+}
+
+// A program that could not start is told once the terminal is back.
+void run(const Command& command) {
+    if (!runCommand(command)) showNotStarted(command);
 }
 
 void promptForKey(const char* prompt) {
@@ -58,17 +70,17 @@ void launchGame() {
     int16_t gameType = value(settings::GameType);
     if (gameType == Local) {
         if (value(settings::ModemJoke) != 0) runModemJoke();
-        runCommand(localCommand(value(settings::PpBotCount), gameSkill()));
+        run(localCommand(value(settings::PpBotCount), gameSkill()));
         return;
     }
     if (gameType < Modem || gameType > Network) return;
     if (!writeSetupFiles(gameType)) return;
     if (gameType == Network) {
         promptForKey("Press a key to start searching for network-players...");
-        runCommand(networkCommand(gameSkill(), value(settings::FewerPackets)));
+        run(networkCommand(gameSkill(), value(settings::FewerPackets)));
     } else {
         promptForKey("Press a key to start the modem/serial game...");
-        runCommand(modemCommand(gameSkill()));
+        run(modemCommand(gameSkill()));
     }
 }
 

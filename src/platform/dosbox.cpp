@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dosbox_config.h"
+#include "platform/dosbox_log.h"
 #include "platform/program_kind.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ std::string makePrivateDirectory() {
     return pattern;
 }
 
-// Starts DOSBox with the signals a child expects and waits for it.
+// Starts DOSBox with the signals a child expects, its console output in the log, and waits for it.
 bool runAndWait(const std::string& dosbox, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(dosbox.c_str()));
@@ -80,9 +81,18 @@ bool runAndWait(const std::string& dosbox, const std::vector<std::string>& argum
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &unblocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    int log = openDosboxLog();
+    if (log >= 0) {
+        posix_spawn_file_actions_adddup2(&outputs, log, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&outputs, log, STDERR_FILENO);
+    }
     pid_t child = 0;
-    int started = posix_spawn(&child, dosbox.c_str(), nullptr, &attributes, argv.data(), environ);
+    int started = posix_spawn(&child, dosbox.c_str(), &outputs, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&outputs);
     posix_spawnattr_destroy(&attributes);
+    if (log >= 0) ::close(log);
     if (started != 0) return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

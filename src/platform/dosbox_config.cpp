@@ -124,8 +124,9 @@ std::string dosboxConfiguration(const DosboxJob& job) {
     if (job.network) {
         for (const std::string& command : job.ipxnet) text += command + "\n";
     }
-    text += batchText(job.commandLine) + "\n";
+    // Written before the program starts: a user who closes the DOSBox window ends a game that ran.
     text += "echo ran>d:\\" + std::string(DosboxStatusFile) + "\n";
+    text += batchText(job.commandLine) + "\n";
     text += "exit\n";
     return text;
 }

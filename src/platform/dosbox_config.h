@@ -14,7 +14,7 @@ namespace platform {
 // The PSP holds the command tail in 127 bytes, the closing carriage return included.
 constexpr std::size_t DosTailLimit = 126;
 
-// Written on the second drive once the DOS program has returned.
+// Written on the second drive just before the DOS program starts.
 constexpr const char* DosboxStatusFile = "STATUS.TXT";
 
 // The DOS command line: the program, then every argument after one blank, so an empty argument

@@ -97,7 +97,7 @@ DosboxJob localJob() {
     return job;
 }
 
-TEST(DosboxConfiguration, RunsTheLineAndRecordsThatItRan) {
+TEST(DosboxConfiguration, RecordsThatTheProgramStartsThenRunsTheLine) {
     EXPECT_EQ(platform::dosboxConfiguration(localJob()),
               "[autoexec]\n"
               "@echo off\n"
@@ -105,8 +105,8 @@ TEST(DosboxConfiguration, RunsTheLineAndRecordsThatItRan) {
               "mount d \"/tmp/korbot-dosbox-abc123\"\n"
               "c:\n"
               "if not exist DUKE3D.EXE exit\n"
-              "DUKE3D.EXE -map KOR-BOT.MAP  /q2 /c1 /s1 /xKOR-BOT.CON /gKOR-BOT.GRP\n"
               "echo ran>d:\\STATUS.TXT\n"
+              "DUKE3D.EXE -map KOR-BOT.MAP  /q2 /c1 /s1 /xKOR-BOT.CON /gKOR-BOT.GRP\n"
               "exit\n");
 }
 
@@ -115,7 +115,7 @@ TEST(DosboxConfiguration, NetworkGameTurnsIpxOnAndOpensTheTunnel) {
     job.network = true;
     std::string text = platform::dosboxConfiguration(job);
     EXPECT_EQ(text.rfind("[ipx]\nipx=true\n[autoexec]\n", 0), 0u) << text;
-    EXPECT_NE(text.find("if not exist DUKE3D.EXE exit\nipxnet connect 10.0.0.2\nDUKE3D.EXE -map"), std::string::npos)
+    EXPECT_NE(text.find("if not exist DUKE3D.EXE exit\nipxnet connect 10.0.0.2\necho ran>d:\\STATUS.TXT\nDUKE3D.EXE -map"), std::string::npos)
         << text;
 }
 

@@ -10,9 +10,10 @@ namespace platform {
 // native program (ELF, script) directly, a DOS program through DOSBox, anything else not at all.
 // An empty argument stands for an empty placeholder of the DOS command line: DOSBox gets the
 // line with its blanks as they stand, a native program does not see it.
-// Before the program starts the terminal is handed over (cooked mode, plain colours, cursor
-// visible); afterwards raw mode returns and the next flush repaints everything. The exit status
-// is not looked at. False when it could not start.
+// Before the program starts the terminal is handed over (releaseTerminal); afterwards raw mode
+// returns and the next flush repaints everything. The exit status is not looked at. False when
+// it could not start: a file that cannot be executed, of a refused kind, or a DOS program that
+// DOSBox did not get as far as.
 bool runProgram(const char* program, const std::vector<std::string>& arguments);
 
 // The arguments a native program gets: every non-empty one.
