@@ -226,7 +226,7 @@ int16_t saveAndLaunch() {
     }
     bool extractChosen = standardMap && !present(mapFileName());
     if (dosboxMissing(value(settings::GameType) > 6 ? "COMMIT.EXE" : "DUKE3D.EXE") ||
-        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE"))) {
+        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) {
         return 0;
     }
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
