@@ -23,9 +23,9 @@ std::vector<std::string> commandArguments(const Command& command) {
     return {command.words.begin() + 1, command.words.end()};
 }
 
-bool runCommand(const Command& command) {
+bool runCommand(const Command& command, const platform::DosboxLink& link) {
     if (command.words.empty()) return false;
-    return platform::runProgram(command.words[0].c_str(), commandArguments(command));
+    return platform::runProgram(command.words[0].c_str(), commandArguments(command), link);
 }
 
 void showNotStarted(const Command& command) {

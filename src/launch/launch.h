@@ -7,6 +7,10 @@ namespace launch {
 // caller cleans up as after a game either way.
 void launchGame();
 
+// Dialing through DOSBox needs the other computer's address as the phone number. False, once
+// the error box has said so, when a modem or serial game would dial anything else.
+bool phoneNumberDialable();
+
 // The fake dial-up before a local game.
 void runModemJoke();
 void typeOutText(const char* text, int mode);

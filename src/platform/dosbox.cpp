@@ -13,7 +13,6 @@
 #include <dirent.h>
 #include <filesystem>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +103,12 @@ bool runAndWait(const std::string& dosbox, const std::vector<std::string>& argum
     return waited == child;
 }
 
+// The user's own DOSBox configuration as it stands; false when there is none to read.
+bool readUserConfiguration(std::string& text) {
+    std::string path = userDosboxConfiguration(std::getenv("HOME"));
+    return !path.empty() && readWholeFile(path, text);
+}
+
 }  // namespace
 
 std::string findDosbox() {
@@ -134,9 +139,18 @@ bool dosboxAvailable() {
     return !findDosbox().empty();
 }
 
-bool dosboxMissingFor(const char* program) {
+bool runsInDosbox(const char* program) {
     std::string path = dosPath(program);
-    return !path.empty() && programKindOfFile(path.c_str()) == ProgramKind::Dos && !dosboxAvailable();
+    return !path.empty() && programKindOfFile(path.c_str()) == ProgramKind::Dos;
+}
+
+bool dosboxMissingFor(const char* program) {
+    return runsInDosbox(program) && !dosboxAvailable();
+}
+
+std::vector<std::string> userIpxnetCommands() {
+    std::string text;
+    return readUserConfiguration(text) ? ipxnetCommands(text) : std::vector<std::string>{};
 }
 
 std::string userDosboxConfiguration(const char* home) {
@@ -165,20 +179,18 @@ std::string userDosboxConfiguration(const char* home) {
     return chosen;
 }
 
-bool runDosProgram(const char* program, const std::vector<std::string>& arguments) {
+bool runDosProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link) {
     DosboxJob job;
     if (!dosCommandLine(program, arguments, job.commandLine)) return false;
     std::string dosbox = findDosbox();
     job.gameDirectory = currentDirectory();
     if (dosbox.empty() || job.gameDirectory.empty()) return false;
     job.program = program;
-    // Only the communication launcher starts network games; IPX stays idle for the others.
-    job.network = strcasecmp(program, "COMMIT.EXE") == 0;
+    job.link = link;
 
     std::string userText;
-    std::string userPath = userDosboxConfiguration(std::getenv("HOME"));
-    bool haveUser = !userPath.empty() && readWholeFile(userPath, userText);
-    if (haveUser) job.ipxnet = ipxnetCommands(userText);
+    bool haveUser = readUserConfiguration(userText);
+    takeUserChoices(job, userText);
 
     job.statusDirectory = makePrivateDirectory();
     if (job.statusDirectory.empty()) return false;

@@ -14,7 +14,9 @@ using launch::testing::recordedRuns;
 
 const std::string CommitData = "[Commit]\r\nCOMMTYPE = 1\r\nNUMPLAYERS = 2\r\nSOCKETNUMBER = ~\r\n";
 
-enum class Fault { NoExecuteBit, WindowsProgram, EmptyFile, DosboxEndsAtOnce };
+// The last two make the program a DOS one: a COM image that only returns, for a `dosbox` that
+// ends at once or one that cannot be started at all.
+enum class Fault { NoExecuteBit, WindowsProgram, EmptyFile, DosboxEndsAtOnce, DosboxCannotStart };
 
 void spoil(const char* program, Fault fault) {
     switch (fault) {
@@ -28,7 +30,9 @@ void spoil(const char* program, Fault fault) {
         faults::writeFile(program, "");
         break;
     case Fault::DosboxEndsAtOnce:
-        faults::writeFile(program, "\xC3");  // a COM image that only returns
+    case Fault::DosboxCannotStart:
+        faults::writeFile(program, "\xC3");
+        faults::writeFile("../bin/dosbox", fault == Fault::DosboxEndsAtOnce ? "#!/bin/sh\nexit 0\n" : "#!/no/such/shell\n");
         break;
     }
 }
@@ -52,6 +56,7 @@ TEST_F(StartFailure, IsShownAndTheLaunchCleansUp) {
         {"game a Windows program", generate::saveAndLaunch, "DUKE3D.EXE", Fault::WindowsProgram, 6, true, false, -1, {}},
         {"game an empty file", generate::saveAndLaunch, "DUKE3D.EXE", Fault::EmptyFile, 6, false, false, -1, {}},
         {"game in a DOSBox that ends at once", generate::saveAndLaunch, "DUKE3D.EXE", Fault::DosboxEndsAtOnce, 6, true, false, -1, {}},
+        {"game for a DOSBox that cannot start", generate::saveAndLaunch, "DUKE3D.EXE", Fault::DosboxCannotStart, 6, true, false, -1, {}},
         {"launcher without its execute bit", generate::saveAndLaunch, "COMMIT.EXE", Fault::NoExecuteBit, 9, true, false, -1, {}},
         {"launcher a Windows program", generate::saveAndLaunch, "COMMIT.EXE", Fault::WindowsProgram, 7, true, false, -1, {}},
         {"extractor for the chosen map", generate::saveAndLaunch, "GRPUNPAK.EXE", Fault::NoExecuteBit, 6, false, false, 0, {}},
@@ -60,7 +65,7 @@ TEST_F(StartFailure, IsShownAndTheLaunchCleansUp) {
     };
     const fs::path dosbox = outside / "bin";
     fs::create_directory(dosbox);
-    faults::writeFile(dosbox / "dosbox", "#!/bin/sh\nexit 0\n");
+    faults::writeFile(dosbox / "dosbox", "");
     fs::permissions(dosbox / "dosbox", fs::perms::owner_all);
 
     for (const Case& c : cases) {
