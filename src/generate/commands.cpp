@@ -189,11 +189,15 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
     return true;
 }
 
-void cleanUpAfterGame() {
+// False when COMMIT.DAT could not be put back: its backup stays, and so does the journal, so
+// that the next start tries again.
+bool cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    if (!platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    bool putBack = !platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1;
+    if (putBack) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     deleteExtractedStandardMaps();
+    return putBack;
 }
 
 // What the launch will make, for its journal.
@@ -264,14 +268,15 @@ int16_t saveAndLaunch() {
         showFailure(UnwritableDirectory);
     } else {
         launched = prepareAndLaunch(saved, extractChosen, allMaps, multiplayer);
+        bool cleanedUp = true;
         if (launched || interrupted()) {
-            cleanUpAfterGame();
+            cleanedUp = cleanUpAfterGame();
             if (extractChosen) platform::deleteDosFile(mapFileName());
         } else {
             // The chosen map may stay after a failure; levels extracted for all maps never do.
             deleteExtractedStandardMaps();
         }
-        endJournal();
+        if (cleanedUp) endJournal();
     }
     if (int signal = platform::releaseLaunch()) platform::endBySignal(signal);
     return launched ? -1 : 0;

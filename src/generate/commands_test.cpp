@@ -383,6 +383,13 @@ TEST_F(SaveAndLaunch, BackupStaysWhenCommitDataCannotBePutBack) {
     run(generate::saveAndLaunch, -1);
     EXPECT_EQ(scratch.read("KOR-BOT.DAT"), CommitData);  // made new, so in capitals
     EXPECT_FALSE(scratch.exists("KOR-BOT.INI"));
+    // The journal stays with it, and once COMMIT.DAT can be written again it is put back.
+    ASSERT_TRUE(scratch.exists("KOR-BOT.JNL"));
+    std::filesystem::remove("COMMIT.DAT");
+    generate::playBackJournal();
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);
+    EXPECT_FALSE(scratch.exists("KOR-BOT.DAT"));
+    EXPECT_FALSE(scratch.exists("KOR-BOT.JNL"));
 }
 
 // PATH holds only the few tools the stand-ins use, so that dosbox cannot be found.

@@ -159,7 +159,7 @@ void playBackJournal() {
             // A backup that is not whole was never put in place of COMMIT.DAT's changes.
             if (!entry.backup || !entry.written || !madeByTheLaunch(entry, left)) continue;
             // Kept, with the journal, until COMMIT.DAT is whole again.
-            if (copyFile(BackupName, "commit.dat") != 1) return;
+            if (putBackFile(BackupName, "commit.dat") != 1) return;
         }
         for (const Entry& entry : left.entries) {
             if (madeByTheLaunch(entry, left)) platform::deleteDosFile(entry.name.c_str());
