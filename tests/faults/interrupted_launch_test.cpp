@@ -353,6 +353,8 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
             ASSERT_TRUE(waitForProcess(s, "GAME.PID")) << s.screenText();
             expectedEnd = fault() == Fault::HangUpDuringGame ? SIGHUP : SIGTERM;
             s.sendSignal(expectedEnd);
+            // The user's Ctrl-C while the launch cleans up cuts nothing short, nor changes its end.
+            if (fault() == Fault::TerminateDuringGame) s.sendBytes("\x03");
             expectedEnd = -expectedEnd;
             break;
         case Fault::CtrlCBeforeTheGame:
