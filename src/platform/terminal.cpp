@@ -1,18 +1,22 @@
 #include "platform/terminal.h"
 
+#include "platform/capabilities.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/locale_input.h"
 #include "platform/renderer.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -22,15 +26,14 @@ namespace platform {
 
 namespace {
 
-// Alternate screen, no automatic wrap (so that the bottom-right cell never scrolls), no cursor.
-constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Default colours, wrap, cursor, main screen: also written from signal handlers.
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-
-// How long a check for a waiting key sleeps when none is there. poll() returns the moment a
-// byte arrives or a signal asks for a repaint (the wake pipe), so this only sets how often an
-// idle menu loop wakes for nothing: rarely enough that an idle menu costs no CPU.
-constexpr int KeyPollMs = 1000;
+// Line drawing ready, alternate screen, no automatic wrap (so that the bottom-right cell never
+// scrolls), no cursor; and back: attributes off, wrap, cursor, main screen (or, where the
+// terminal has none, a clear one). Made from the terminal's capabilities when it is opened,
+// and written from signal handlers too.
+char enterSequence[512];
+std::size_t enterLength = 0;
+char restoreSequence[512];
+std::size_t restoreLength = 0;
 
 constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
                                   SIGTSTP, SIGCONT, SIGWINCH};
@@ -74,7 +77,7 @@ void writeRaw(const char* bytes, std::size_t length) {
 
 // Async-signal-safe: only write and tcsetattr.
 void giveBack() {
-    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+    writeRaw(restoreSequence, restoreLength);
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
     terminalOwned = 0;
 }
@@ -84,7 +87,7 @@ void takeOver() {
     // changed, which does no harm, rather than leave raw mode behind.
     terminalOwned = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
-    writeRaw(EnterSequence, sizeof EnterSequence - 1);
+    writeRaw(enterSequence, enterLength);
     repaintNeeded = 1;
     wake();
 }
@@ -169,10 +172,12 @@ timespec deadlineAfter(int milliseconds) {
 
 class TerminalBackend final : public ConsoleBackend {
 public:
+    // Waits for a key: until one comes, or a signal wakes the wait to draw again (false then).
+    // The menus ask again at once, so an idle menu sleeps and never wakes for nothing.
     bool keyWaiting(const ScreenState& screen) override {
         if (!keys_.empty()) return true;
         flush(screen);
-        readInput(KeyPollMs);
+        readInput(-1);
         dropKeysWhileTooSmall();
         return !keys_.empty();
     }
@@ -207,12 +212,13 @@ public:
             shown_.cursorShown = 0;  // the enter sequence hid it
         }
         out_.clear();
-        renderScreen(screen, columns_, rows_, mode_, shown_, out_);
+        renderScreen(screen, columns_, rows_, capabilities_, shown_, out_);
         writeRaw(out_.data(), out_.size());
     }
 
-    void reset(ColourMode mode) {
-        mode_ = mode;
+    void reset(const TerminalCapabilities& capabilities, const char* codeset) {
+        capabilities_ = capabilities;
+        input_.use(codeset);
         shown_ = TerminalPicture{};
         decoder_ = KeyDecoder{};
         keys_.clear();
@@ -226,7 +232,7 @@ public:
         rows_ = known ? size.ws_row : ScreenRows;
     }
 
-    ColourMode mode() const { return mode_; }
+    const TerminalCapabilities& capabilities() const { return capabilities_; }
     int columns() const { return columns_; }
 
 private:
@@ -237,10 +243,10 @@ private:
     }
 
     // Waits up to `timeoutMs` (-1 for ever) for input and decodes what came. An ESC at the end
-    // waits EscapeWaitMs more for the rest of its sequence.
+    // waits the escape delay more for the rest of its sequence.
     void readInput(int timeoutMs) {
         if (!waitAndRead(timeoutMs)) return;
-        timespec deadline = deadlineAfter(EscapeWaitMs);
+        timespec deadline = deadlineAfter(capabilities_.escapeWaitMs);
         while (decoder_.inSequence()) {
             if (!waitAndRead(millisecondsUntil(deadline)) && millisecondsUntil(deadline) == 0) {
                 std::vector<int> codes;
@@ -263,7 +269,9 @@ private:
         if (length < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         if (length <= 0) hungUp();
         std::vector<int> codes;
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(length)), codes);
+        converted_.clear();
+        input_.convert(std::string_view(bytes, static_cast<std::size_t>(length)), converted_);
+        decoder_.feed(converted_, codes);
         keys_.insert(keys_.end(), codes.begin(), codes.end());
         return true;
     }
@@ -276,8 +284,10 @@ private:
         std::_Exit(1);
     }
 
-    ColourMode mode_ = ColourMode::Sixteen;
+    TerminalCapabilities capabilities_;
     TerminalPicture shown_;
+    LocaleInput input_;
+    std::string converted_;
     KeyDecoder decoder_;
     std::deque<int> keys_;
     std::string out_;
@@ -290,29 +300,35 @@ bool terminalOpen = false;
 
 void closeAtExit() { closeTerminal(false); }
 
-// The cells written as plain lines, for the main screen after the program.
-std::string screenAsLines(const ScreenState& screen, int columns, ColourMode mode) {
-    std::string out;
-    int width = columns < ScreenColumns ? columns : ScreenColumns;
-    for (int y = 0; y < ScreenRows; ++y) {
-        int attribute = -1;
-        for (int x = 0; x < width; ++x) {
-            if (screen.cells[y][x][1] != attribute) {
-                attribute = screen.cells[y][x][1];
-                appendColours(static_cast<uint8_t>(attribute), mode, out);
-            }
-            out += cp437Utf8(screen.cells[y][x][0]);
-        }
-        // Colours off before the line ends, so that a scroll does not paint the new line.
-        out += "\x1b[0m";
-        if (y < ScreenRows - 1) out += "\r\n";
+void append(char* sequence, std::size_t& length, const std::string& part) {
+    if (length + part.size() >= 512) return;
+    std::memcpy(sequence + length, part.data(), part.size());
+    length += part.size();
+}
+
+void prepareSequences(const TerminalCapabilities& c) {
+    enterLength = restoreLength = 0;
+    for (const std::string* part : {&c.lineDrawingInit, &c.enterScreen, &c.wrapOff, &c.hideCursor}) {
+        append(enterSequence, enterLength, *part);
     }
-    out += '\r';
-    char move[32];
-    int up = ScreenRows - screen.cursorRow, right = screen.cursorColumn - 1;
-    if (up > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dA", up)));
-    if (right > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dC", right)));
-    return out;
+    std::string back = c.plain;
+    if (back.find(c.lineDrawingOff) == std::string::npos) back += c.lineDrawingOff;
+    back += c.wrapOn + c.showCursor;
+    // Without an alternate screen the user's screen cannot come back: it is left clear.
+    back += c.leaveScreen.empty() ? c.clear : c.leaveScreen;
+    append(restoreSequence, restoreLength, back);
+}
+
+// The terminal's capabilities and the locale's character set, read with the user's locale.
+bool readCapabilities(TerminalCapabilities& capabilities, std::string& codeset) {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    codeset = nl_langinfo(CODESET);
+    bool known = loadCapabilities(std::getenv("TERM"), std::getenv("COLORTERM"), codeset.c_str(),
+                                  std::getenv("ESCDELAY"), capabilities);
+    // The rest of the program runs in the C locale it was written for.
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return known;
 }
 
 }  // namespace
@@ -325,6 +341,13 @@ bool openTerminal(std::string& error) {
     }
     if (!isatty(STDOUT_FILENO)) {
         error = "standard output is not a terminal";
+        return false;
+    }
+    TerminalCapabilities capabilities;
+    std::string codeset;
+    if (!readCapabilities(capabilities, codeset)) {
+        const char* term = std::getenv("TERM");
+        error = std::string("this terminal (TERM=") + (term != nullptr ? term : "") + ") cannot show the screen";
         return false;
     }
     if (tcgetattr(STDIN_FILENO, &originalModes) != 0) {
@@ -346,7 +369,8 @@ bool openTerminal(std::string& error) {
         error = "cannot set up waiting for keys";
         return false;
     }
-    backend.reset(colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM")));
+    prepareSequences(capabilities);
+    backend.reset(capabilities, codeset.c_str());
     installHandlers();
     static bool exitHookSet = false;
     if (!exitHookSet) exitHookSet = std::atexit(closeAtExit) == 0;
@@ -359,13 +383,14 @@ bool openTerminal(std::string& error) {
 void closeTerminal(bool keepScreen) {
     if (!terminalOpen) return;
     if (terminalOwned) {
-        writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+        writeRaw(restoreSequence, restoreLength);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
         terminalOwned = 0;
     }
     if (keepScreen) {
         backend.measure();
-        std::string lines = screenAsLines(screenState(), backend.columns(), backend.mode());
+        std::string lines;
+        renderLines(screenState(), backend.columns(), backend.capabilities(), lines);
         writeRaw(lines.data(), lines.size());
     }
     removeHandlers();
@@ -375,7 +400,7 @@ void closeTerminal(bool keepScreen) {
 
 void releaseTerminal() {
     if (!terminalOpen || !terminalOwned) return;
-    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+    writeRaw(restoreSequence, restoreLength);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
     terminalOwned = 0;
 }
