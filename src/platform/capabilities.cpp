@@ -183,7 +183,9 @@ bool loadCapabilities(const char* term, const char* colorTerm, const char* codes
     c.repeat = stringCapability("rep");
     c.colours = colourModeOf(tigetnum("colors"), flagCapability("RGB"), colorTerm,
                              !c.foreground.empty() && !c.background.empty() && !c.plain.empty());
-    c.wrapsAtBottomRight = flagCapability("am") && c.wrapOff.empty() && !flagCapability("xenl");
+    bool wraps = flagCapability("am") && c.wrapOff.empty();
+    c.wrapsAtBottomRight = wraps && !flagCapability("xenl");
+    c.staysOnRowAtLastColumn = !wraps || flagCapability("xenl");
     std::string acsc = stringCapability("acsc");
     del_curterm(cur_term);
     fillGlyphs(codeset, acsc, c);

@@ -44,6 +44,7 @@ struct TerminalCapabilities {
     std::string upBy, downBy, leftBy, rightBy, address, column, foreground, background, repeat;
     ColourMode colours = ColourMode::None;
     bool wrapsAtBottomRight = false;  // automatic margins that cannot be switched off, no newline glitch
+    bool staysOnRowAtLastColumn = false;  // writing the last column leaves the cursor on its row
 
     // The bytes of every CP437 character; lineDrawing marks those sent in line-drawing mode.
     std::array<std::string, 256> glyphs;

@@ -137,9 +137,12 @@ public:
         }
         shown_.cells[y][x][0] = character;
         shown_.cells[y][x][1] = attribute;
-        // After the last column the terminal waits to wrap: the position is best set anew.
+        // After the last column the terminal waits to wrap: the column is best set anew.
         shown_.cursorX += painted;
-        if (shown_.cursorX >= columns_) shown_.cursorX = -1;
+        if (shown_.cursorX >= columns_) {
+            shown_.cursorX = -1;
+            if (!caps_.staysOnRowAtLastColumn) shown_.cursorY = -1;
+        }
         return painted;
     }
 
@@ -147,12 +150,19 @@ public:
         int targetX = offsetX_ + x, targetY = offsetY_ + y;
         if (shown_.cursorX == targetX && shown_.cursorY == targetY) return;
         std::string best = format(caps_.address, targetY, targetX);
+        // After the last column only the row is certain: a carriage return makes the column so.
+        std::string start;
+        if (shown_.cursorX < 0 && shown_.cursorY >= 0 && !caps_.carriageReturn.empty()) {
+            start = caps_.carriageReturn;
+            shown_.cursorX = 0;
+        }
         if (shown_.cursorX >= 0 && shown_.cursorY >= 0) {
             std::string relative;
             if (verticalMove(targetY, relative)) {
                 std::string sideways;
-                if (horizontalMove(x, y, targetX, sideways) && relative.size() + sideways.size() < best.size()) {
-                    best = relative + sideways;
+                if (horizontalMove(x, y, targetX, sideways) &&
+                    start.size() + relative.size() + sideways.size() < best.size()) {
+                    best = start + relative + sideways;
                 }
             }
         }
