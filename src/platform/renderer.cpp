@@ -295,9 +295,9 @@ private:
     std::string rewrite(int x, int y, int steps, std::size_t limit) const {
         std::string written;
         for (int column = x - steps; column < x; ++column) {
+            if (column < 0) return {};  // the margin of a larger terminal
             uint8_t character = screen_.cells[y][column][0];
-            if (column < 0 || screen_.cells[y][column][1] != shown_.attribute ||
-                caps_.lineDrawing.test(character) != shown_.lineDrawing) {
+            if (screen_.cells[y][column][1] != shown_.attribute || caps_.lineDrawing.test(character) != shown_.lineDrawing) {
                 return {};
             }
             written += caps_.glyphs[character];

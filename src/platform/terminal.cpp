@@ -7,6 +7,7 @@
 #include "platform/locale_input.h"
 #include "platform/renderer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -319,11 +320,25 @@ void prepareSequences(const TerminalCapabilities& c) {
     append(restoreSequence, restoreLength, back);
 }
 
+// The character set a locale name asks for, when the locale itself is not installed: UTF-8
+// where the name says so, else plain ASCII.
+std::string codesetNamed() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string locale = value;
+        for (char& c : locale) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos
+                   ? "UTF-8"
+                   : "ANSI_X3.4-1968";
+    }
+    return "ANSI_X3.4-1968";
+}
+
 // The terminal's capabilities and the locale's character set, read with the user's locale.
 bool readCapabilities(TerminalCapabilities& capabilities, std::string& codeset) {
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, "");
-    codeset = nl_langinfo(CODESET);
+    codeset = std::setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : codesetNamed();
     bool known = loadCapabilities(std::getenv("TERM"), std::getenv("COLORTERM"), codeset.c_str(),
                                   std::getenv("ESCDELAY"), capabilities);
     // The rest of the program runs in the C locale it was written for.
