@@ -468,6 +468,12 @@ void renderScreen(const ScreenState& screen, int columns, int rows, const Termin
     }
 }
 
+void appendAttribute(uint8_t attribute, const TerminalCapabilities& capabilities, std::string& out) {
+    static const ScreenState unused{};
+    TerminalPicture shown;  // nothing known: the look starts from a reset
+    Painter(unused, capabilities, shown, out, ScreenColumns, 0, 0).colours(attribute);
+}
+
 void renderLines(const ScreenState& screen, int columns, const TerminalCapabilities& capabilities, std::string& out) {
     TerminalPicture shown;
     Painter painter(screen, capabilities, shown, out, columns, 0, 0);

@@ -48,6 +48,9 @@ TerminalLook lookOf(uint8_t attribute, ColourMode mode);
 void renderScreen(const ScreenState& screen, int columns, int rows, const TerminalCapabilities& capabilities,
                   TerminalPicture& shown, std::string& out);
 
+// Appends the attributes off and then the look of `attribute`.
+void appendAttribute(uint8_t attribute, const TerminalCapabilities& capabilities, std::string& out);
+
 // Appends the cells as 25 plain lines (at most `columns` wide) for the terminal's main screen,
 // attributes off at each line's end, and then moves the cursor up and right from the start of
 // the last line to the console cursor.

@@ -29,12 +29,16 @@ namespace {
 
 // Line drawing ready, alternate screen, no automatic wrap (so that the bottom-right cell never
 // scrolls), no cursor; and back: attributes off, wrap, cursor, main screen (or, where the
-// terminal has none, a clear one). Made from the terminal's capabilities when it is opened,
-// and written from signal handlers too.
-char enterSequence[512];
-std::size_t enterLength = 0;
-char restoreSequence[512];
-std::size_t restoreLength = 0;
+// terminal has none, a clear one). A child program runs on our screen as it stands, in plain
+// colours, with wrap and cursor on; back from it: our screen again (without saving the cursor
+// a second time over the user's), no wrap, no cursor. Made from the terminal's capabilities
+// when it is opened, and written from signal handlers too.
+struct Sequence {
+    char bytes[512];
+    std::size_t length = 0;
+};
+Sequence enterSequence, restoreSequence, lendSequence, reclaimSequence;
+constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, as a DOS program finds the screen
 
 constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
                                   SIGTSTP, SIGCONT, SIGWINCH};
@@ -45,6 +49,7 @@ termios originalModes;
 termios rawModes;
 struct sigaction previousActions[SignalSlots];
 volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force, or being set
+volatile sig_atomic_t screenLent = 0;     // a child program runs on the alternate screen, in cooked mode
 volatile sig_atomic_t sizeChanged = 0;
 volatile sig_atomic_t repaintNeeded = 0;
 // Signal handlers write a byte here so that a wait for a key wakes to repaint; a byte written
@@ -76,11 +81,14 @@ void writeRaw(const char* bytes, std::size_t length) {
     }
 }
 
+void writeSequence(const Sequence& sequence) { writeRaw(sequence.bytes, sequence.length); }
+
 // Async-signal-safe: only write and tcsetattr.
 void giveBack() {
-    writeRaw(restoreSequence, restoreLength);
+    writeSequence(restoreSequence);
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
     terminalOwned = 0;
+    screenLent = 0;
 }
 
 void takeOver() {
@@ -88,14 +96,14 @@ void takeOver() {
     // changed, which does no harm, rather than leave raw mode behind.
     terminalOwned = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
-    writeRaw(enterSequence, enterLength);
+    writeSequence(enterSequence);
     repaintNeeded = 1;
     wake();
 }
 
 // Puts the terminal back, then lets the signal do what it would have done without us.
 void onEndingSignal(int signal) {
-    if (terminalOwned) giveBack();
+    if (terminalOwned || screenLent) giveBack();
     sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);  // blocked until the handler returns, then delivered as before
 }
@@ -103,7 +111,8 @@ void onEndingSignal(int signal) {
 void onSuspend(int) {
     int savedErrno = errno;
     bool owned = terminalOwned;
-    if (owned) giveBack();
+    bool lent = screenLent;
+    if (owned || lent) giveBack();
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     struct sigaction ours;
@@ -115,6 +124,12 @@ void onSuspend(int) {
     raise(SIGTSTP);  // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
     if (owned) takeOver();
+    if (lent) {
+        // The child goes on where it was stopped, on our screen again.
+        writeSequence(enterSequence);
+        writeSequence(lendSequence);
+        screenLent = 1;
+    }
     errno = savedErrno;
 }
 
@@ -236,6 +251,11 @@ public:
     const TerminalCapabilities& capabilities() const { return capabilities_; }
     int columns() const { return columns_; }
 
+    void dropKeys() {
+        decoder_ = KeyDecoder{};
+        keys_.clear();
+    }
+
 private:
     // While the terminal shows the request to enlarge it, the program waits: a key typed
     // blind would act on a menu nobody can see.
@@ -301,23 +321,23 @@ bool terminalOpen = false;
 
 void closeAtExit() { closeTerminal(false); }
 
-void append(char* sequence, std::size_t& length, const std::string& part) {
-    if (length + part.size() >= 512) return;
-    std::memcpy(sequence + length, part.data(), part.size());
-    length += part.size();
+void set(Sequence& sequence, const std::string& bytes) {
+    sequence.length = std::min(bytes.size(), sizeof sequence.bytes);
+    std::memcpy(sequence.bytes, bytes.data(), sequence.length);
 }
 
 void prepareSequences(const TerminalCapabilities& c) {
-    enterLength = restoreLength = 0;
-    for (const std::string* part : {&c.lineDrawingInit, &c.enterScreen, &c.wrapOff, &c.hideCursor}) {
-        append(enterSequence, enterLength, *part);
-    }
-    std::string back = c.plain;
-    if (back.find(c.lineDrawingOff) == std::string::npos) back += c.lineDrawingOff;
-    back += c.wrapOn + c.showCursor;
+    set(enterSequence, c.lineDrawingInit + c.enterScreen + c.wrapOff + c.hideCursor);
+    std::string plain = c.plain;
+    if (plain.find(c.lineDrawingOff) == std::string::npos) plain += c.lineDrawingOff;
     // Without an alternate screen the user's screen cannot come back: it is left clear.
-    back += c.leaveScreen.empty() ? c.clear : c.leaveScreen;
-    append(restoreSequence, restoreLength, back);
+    set(restoreSequence, plain + c.wrapOn + c.showCursor + (c.leaveScreen.empty() ? c.clear : c.leaveScreen));
+    std::string lend = c.wrapOn + c.showCursor;
+    appendAttribute(PlainAttribute, c, lend);
+    set(lendSequence, lend);
+    // The alternate screen without the cursor saved again: the older form of xterm's own switch.
+    std::string screen = c.enterScreen.rfind("\x1b[?1049h", 0) == 0 ? std::string("\x1b[?47h") : c.enterScreen;
+    set(reclaimSequence, c.lineDrawingInit + screen + c.wrapOff + c.hideCursor);
 }
 
 // The character set a locale name asks for, when the locale itself is not installed: UTF-8
@@ -397,10 +417,11 @@ bool openTerminal(std::string& error) {
 
 void closeTerminal(bool keepScreen) {
     if (!terminalOpen) return;
-    if (terminalOwned) {
-        writeRaw(restoreSequence, restoreLength);
+    if (terminalOwned || screenLent) {
+        writeSequence(restoreSequence);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
         terminalOwned = 0;
+        screenLent = 0;
     }
     if (keepScreen) {
         backend.measure();
@@ -415,14 +436,27 @@ void closeTerminal(bool keepScreen) {
 
 void releaseTerminal() {
     if (!terminalOpen || !terminalOwned) return;
-    writeRaw(restoreSequence, restoreLength);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+    backend.flush(screenState());  // the last lines before the child stay on its screen
+    writeSequence(lendSequence);
+    screenLent = 1;
     terminalOwned = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+    // Keys typed while the child was being prepared were meant for us, not for it.
+    backend.dropKeys();
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void reclaimTerminal() {
     if (!terminalOpen || terminalOwned) return;
-    takeOver();
+    if (screenLent) {
+        writeSequence(reclaimSequence);
+    } else {
+        writeSequence(enterSequence);
+    }
+    screenLent = 0;
+    terminalOwned = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+    repaintNeeded = 1;
     sizeChanged = 1;  // the child may have seen the terminal resized
 }
 
