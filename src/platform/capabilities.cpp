@@ -162,7 +162,12 @@ bool loadCapabilities(const char* term, const char* colorTerm, const char* codes
     c.wrapOn = fixedCapability("smam");
     c.plain = fixedCapability("sgr0");
     c.reverse = fixedCapability("rev");
-    if (!c.reverse.empty() && fixedCapability("smso") == c.reverse) c.reverseOff = fixedCapability("rmso");
+    // Standout that is reverse video ends with it; an end of standout that resets everything
+    // (the vt100's) is no way to end reverse video alone.
+    std::string standoutOff = fixedCapability("rmso");
+    bool resets = standoutOff == c.plain || standoutOff.find("\x1b[m") != std::string::npos ||
+                  standoutOff.find("\x1b[0m") != std::string::npos;
+    if (!c.reverse.empty() && fixedCapability("smso") == c.reverse && !resets) c.reverseOff = standoutOff;
     c.bold = fixedCapability("bold");
     c.lineDrawingInit = fixedCapability("enacs");
     c.lineDrawingOn = fixedCapability("smacs");

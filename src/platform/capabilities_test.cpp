@@ -37,6 +37,16 @@ TEST(Capabilities, EachEntryByWhatItCanDo) {
     }
 }
 
+TEST(Capabilities, ReverseVideoEndsAloneOnlyWhereStandoutEndsItAlone) {
+    TerminalCapabilities capabilities;
+    ASSERT_TRUE(loadCapabilities("xterm-256color", nullptr, "UTF-8", nullptr, capabilities));
+    EXPECT_EQ(capabilities.reverseOff, "\x1b[27m");
+    ASSERT_TRUE(loadCapabilities("vt100", nullptr, "UTF-8", nullptr, capabilities));
+    EXPECT_EQ(capabilities.reverseOff, "");  // its end of standout is a full reset
+    ASSERT_TRUE(loadCapabilities("screen-256color", nullptr, "UTF-8", nullptr, capabilities));
+    EXPECT_EQ(capabilities.reverseOff, "");  // its standout is italics
+}
+
 TEST(Capabilities, NoEntryOrNoCursorAddressingIsRefused) {
     TerminalCapabilities capabilities;
     for (const char* term : {static_cast<const char*>(nullptr), "", "dumb", "no-such-terminal-at-all"}) {
