@@ -6,13 +6,22 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace grpunpak {
 
 namespace {
 
 bool hasPathSeparator(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
+
+// An extracted level is a file of the program's own: made fresh, never written through a link.
+bool writeMember(const char* name, const std::string& data) {
+    std::FILE* file = platform::openDosFile(name, "wb");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written) platform::deleteDosFile(name);  // no level cut short
+    return written;
+}
 
 }  // namespace
 
@@ -49,7 +58,8 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
         }
     }
     // A bare name is a DOS name like every other file of the game directory: any letter case.
-    std::FILE* group = platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : std::fopen(groupPath, "rb");
+    std::FILE* group =
+        platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
     if (group == nullptr) {
         std::fprintf(errors, "korbot-grpunpak: cannot open %s: %s\n", groupPath, std::strerror(errno));
         return 1;
@@ -75,9 +85,9 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
             status = 1;
             continue;
         }
-        // A file of the same name may be the user's own version of the level: it is kept.
-        std::error_code ignored;
-        if (std::filesystem::exists(platform::dosPath(entry.name.c_str()), ignored)) {
+        // A file of the same name may be the user's own version of the level: it is kept. Any
+        // other entry in its place (a link to nothing, a FIFO) gives way to the extracted file.
+        if (platform::dosFilePresent(entry.name.c_str())) {
             std::fprintf(errors, "korbot-grpunpak: %s is already here; kept as it is\n", entry.name.c_str());
             continue;
         }
@@ -87,7 +97,7 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
             status = 1;
             continue;
         }
-        if (!platform::replaceDosFile(entry.name.c_str(), data.data(), data.size())) {
+        if (!writeMember(entry.name.c_str(), data)) {
             std::fprintf(errors, "korbot-grpunpak: cannot write %s: %s\n", entry.name.c_str(), std::strerror(errno));
             status = 1;
         }
