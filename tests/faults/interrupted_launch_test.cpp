@@ -207,6 +207,18 @@ public:
     bool smallDisk = false;
 };
 
+// The process whose number is in `file` has ended (it may wait to be reaped).
+bool processEnded(const fs::path& file) {
+    std::ifstream pidFile(file);
+    int pid = 0;
+    if (!(pidFile >> pid) || pid <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
+}
+
 bool waitForMainMenu(e2e::TerminalSession& s) {
     return s.waitForRowText(6, "Main Menu") && s.waitForRowText(24, "Setup Difficulty and other options for the KOR-BOT");
 }
@@ -353,8 +365,12 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
             ASSERT_TRUE(waitForProcess(s, "GAME.PID")) << s.screenText();
             expectedEnd = fault() == Fault::HangUpDuringGame ? SIGHUP : SIGTERM;
             s.sendSignal(expectedEnd);
-            // The user's Ctrl-C while the launch cleans up cuts nothing short, nor changes its end.
-            if (fault() == Fault::TerminateDuringGame) s.sendBytes("\x03");
+            if (fault() == Fault::TerminateDuringGame) {
+                // The user's Ctrl-C once the signal has reached the game, while the launch ends
+                // it and cleans up, cuts nothing short, nor changes how the program ends.
+                ASSERT_TRUE(s.waitUntil([&] { return processEnded(scratch.path() / "GAME.PID"); })) << s.screenText();
+                s.sendBytes("\x03");
+            }
             expectedEnd = -expectedEnd;
             break;
         case Fault::CtrlCBeforeTheGame:
