@@ -18,10 +18,14 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+// How a stand-in begins: what tells it from a real program.
+std::string standInMark(const char* name) {
+    return std::string("#!/bin/sh\n# Stand-in for ") + name + ", made by korbot-demo";
+}
+
 // The part both stand-ins share: how they were started and what the setup program prepared.
 std::string reportHead(const char* name, const std::filesystem::path& botLister) {
-    return std::string("#!/bin/sh\n"
-                       "# Stand-in for ") + name + ", made by korbot-demo: reports how KOR-BOT setup started it.\n"
+    return standInMark(name) + ": reports how KOR-BOT setup started it.\n"
            "log=" + StandInLog + "\n"
            "lister=" + shellQuoted(botLister.string()) + "\n"
            "{\n"
@@ -51,6 +55,10 @@ constexpr const char* WaitForKey =
 
 std::string gameStandIn(const std::filesystem::path& botLister) {
     return reportHead("DUKE3D.EXE", botLister) + "} | tee -a \"$log\"\n" + WaitForKey;
+}
+
+bool isGameStandIn(const std::string& bytes) {
+    return bytes.rfind(standInMark("DUKE3D.EXE"), 0) == 0;
 }
 
 std::string launcherStandIn(const std::filesystem::path& botLister) {
