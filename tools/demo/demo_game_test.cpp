@@ -156,8 +156,12 @@ TEST_F(DemoGame, GameStandInRecordsItsWordsTheControlFileAndTheBots) {
 
 TEST_F(DemoGame, LauncherStandInShowsTheSetupValuesItWasGiven) {
     scratch.write("game/kor-bot.ini", "\r\n[Comm Setup]\r\nPlayerName = \"Duke\"\r\n");
+    // Beside COMMIT.DAT, the spelling that the setup program leaves alone.
+    scratch.write("game/commit.dat", "[Commit]\r\nCOMMTYPE = 9\r\n");
     ASSERT_EQ(run("./COMMIT.EXE -SETUPFILE KOR-BOT.INI"), 0);
     std::string log = read(StandInLog);
+    EXPECT_NE(log.find("Launcher values in ./COMMIT.DAT:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("COMMTYPE = 9"), std::string::npos) << log;
     EXPECT_NE(log.find("Arguments: [-SETUPFILE] [KOR-BOT.INI]\n"), std::string::npos) << log;
     EXPECT_NE(log.find("KOR-BOT.CON: missing\nKOR-BOT.MAP: missing\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  PlayerName = \"Duke\"\n"), std::string::npos) << log;

@@ -62,11 +62,16 @@ bool isGameStandIn(const std::string& bytes) {
 }
 
 std::string launcherStandIn(const std::filesystem::path& botLister) {
-    // The setup file is named on the command line; the launcher's own file is COMMIT.DAT, found
-    // whatever the case of its name, like the player's name in the setup file.
+    // The setup file is named on the command line; the launcher's own file is COMMIT.DAT. Each is
+    // found as the setup program finds a DOS name: spelt in capitals when that is there, else the
+    // first spelling in byte order. The player's name in the setup file may be in any case.
     return reportHead("COMMIT.EXE", botLister) +
-           "  setup=$(find . -maxdepth 1 -iname 'kor-bot.ini' | head -n 1)\n"
-           "  commit=$(find . -maxdepth 1 -iname 'commit.dat' | head -n 1)\n"
+           "  dos_file() {\n"
+           "    if [ -f \"$1\" ]; then echo \"./$1\"\n"
+           "    else find . -maxdepth 1 -iname \"$1\" | LC_ALL=C sort | head -n 1; fi\n"
+           "  }\n"
+           "  setup=$(dos_file KOR-BOT.INI)\n"
+           "  commit=$(dos_file COMMIT.DAT)\n"
            "  echo \"Setup file: ${setup:-missing}\"\n"
            "  [ -n \"$setup\" ] && grep -i '^ *PlayerName' \"$setup\" | tr -d '\\r' | sed 's/^ */  /'\n"
            "  echo \"Launcher values in ${commit:-COMMIT.DAT (missing)}:\"\n"
