@@ -40,6 +40,7 @@ bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
 bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
 
 constexpr const char* UnwritableDirectory = "The game directory cannot be written.";
+constexpr const char* CommitDataNotWritten = "Error writing COMMIT.DAT";
 
 bool interrupted() { return platform::launchInterruption() != 0; }
 
@@ -171,7 +172,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         // COMMIT.DAT is whole again.
         if (putBackFile("kor-bot.dat", "commit.dat") != 1) {
             restoreScreen(saved);
-            showFailure("Error writing COMMIT.DAT");
+            showFailure(CommitDataNotWritten);
             return false;
         }
     } else if (!present("commit.dat")) {
@@ -189,15 +190,23 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
     return true;
 }
 
+// COMMIT.DAT from its backup, which goes only once COMMIT.DAT is whole again; else the next
+// launch puts it back. False when it could not be written.
+bool putBackCommitData() {
+    if (platform::ownFilePresent("kor-bot.dat") && putBackFile("kor-bot.dat", "commit.dat") != 1) return false;
+    platform::deleteDosFile("kor-bot.dat");
+    return true;
+}
+
 // False when COMMIT.DAT could not be put back: its backup stays, and so does the journal, so
 // that the next start tries again.
-bool cleanUpAfterGame() {
-    // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    bool putBack = !platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1;
-    if (putBack) platform::deleteDosFile("kor-bot.dat");
+bool cleanUpAfterGame(bool chosenMapExtracted) {
+    bool putBack = putBackCommitData();
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     deleteExtractedStandardMaps();
-    return putBack;
+    if (chosenMapExtracted) platform::deleteDosFile(mapFileName());
+    // On a nearly full disk the copy back may need the room the files just deleted held.
+    return putBack || putBackCommitData();
 }
 
 // What the launch will make, for its journal.
@@ -270,8 +279,8 @@ int16_t saveAndLaunch() {
         launched = prepareAndLaunch(saved, extractChosen, allMaps, multiplayer);
         bool cleanedUp = true;
         if (launched || interrupted()) {
-            cleanedUp = cleanUpAfterGame();
-            if (extractChosen) platform::deleteDosFile(mapFileName());
+            cleanedUp = cleanUpAfterGame(extractChosen);
+            if (!cleanedUp) showFailure(CommitDataNotWritten);
         } else {
             // The chosen map may stay after a failure; levels extracted for all maps never do.
             deleteExtractedStandardMaps();

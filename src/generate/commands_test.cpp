@@ -376,11 +376,14 @@ TEST_F(SaveAndLaunch, StaleBackupIsPutBackBeforeAndAfterTheGame) {
     EXPECT_FALSE(scratch.exists("kor-bot.dat"));
 }
 
-TEST_F(SaveAndLaunch, BackupStaysWhenCommitDataCannotBePutBack) {
+TEST_F(SaveAndLaunch, BackupStaysAndTheFailureIsShownWhenCommitDataCannotBePutBack) {
     multiplayer();
     // The launcher leaves a folder where COMMIT.DAT was, so the copy back cannot be made.
     installStandIn("COMMIT.EXE", "rm commit.dat COMMIT.DAT 2>/dev/null; mkdir COMMIT.DAT");
-    run(generate::saveAndLaunch, -1);
+    headless::pushKeys({headless::Space});  // the launcher's prompt; the next key closes the message
+    std::string box = run(generate::saveAndLaunch, -1);
+    EXPECT_NE(box.find("Error writing COMMIT.DAT"), std::string::npos) << box;
+    EXPECT_EQ(headless::pendingKeys(), 0u);
     EXPECT_EQ(scratch.read("KOR-BOT.DAT"), CommitData);  // made new, so in capitals
     EXPECT_FALSE(scratch.exists("KOR-BOT.INI"));
     // The journal stays with it, and once COMMIT.DAT can be written again it is put back.

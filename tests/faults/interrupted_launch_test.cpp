@@ -39,6 +39,7 @@ enum class Fault {
     NoExecuteBit,
     WindowsProgram,
     DiskFull,  // at each write in turn
+    DiskFilledByTheGame,
 };
 
 struct FaultCase {
@@ -57,6 +58,7 @@ constexpr FaultCase Faults[] = {
     {"HangUpDuringGame", Fault::HangUpDuringGame},         {"TerminateDuringGame", Fault::TerminateDuringGame},
     {"CtrlCBeforeTheGame", Fault::CtrlCBeforeTheGame},     {"NoExecuteBit", Fault::NoExecuteBit},
     {"WindowsProgram", Fault::WindowsProgram},             {"DiskFull", Fault::DiskFull},
+    {"DiskFilledByTheGame", Fault::DiskFilledByTheGame},
 };
 
 const std::string CommitData = "[Commit]\r\nCOMMTYPE = 1\r\nSOCKETNUMBER = 34889\r\nNUMPLAYERS = 2\r\n";
@@ -67,6 +69,17 @@ const std::string EndlessGame = "#!/bin/sh\necho $$ > ../GAME.PID\nexec sleep 60
 
 // A game that ends at once, noting how many blocks of the disk are in use while it runs.
 const std::string QuickGame = "#!/bin/sh\necho $$ > ../GAME.PID\nstat -f -c '%b %f' . > ../BLOCKS\n";
+
+// A game whose save takes every block left: putting COMMIT.DAT back then needs the room of the
+// files the launch made.
+const std::string SavingGame = "#!/bin/sh\necho $$ > ../GAME.PID\ncat /dev/zero > GAME0.SAV 2>/dev/null\nexit 0\n";
+const char* const GameSave = "GAME0.SAV";
+
+int blocksInUse(const fs::path& directory) {
+    struct statvfs disk {};
+    statvfs(directory.c_str(), &disk);
+    return static_cast<int>(disk.f_blocks - disk.f_bfree);
+}
 
 std::string mapBytes(int32_t tag) {
     map_builder::Map map;
@@ -104,10 +117,16 @@ public:
     void SetUp() override {
         fs::create_directory(game);
         // A disk of its own, in a mount namespace of this test's own that ends with it.
-        smallDisk = fault() == Fault::DiskFull && unshare(CLONE_NEWNS) == 0 &&
+        smallDisk = (fault() == Fault::DiskFull || fault() == Fault::DiskFilledByTheGame) && unshare(CLONE_NEWNS) == 0 &&
                     mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                     mount("tmpfs", game.c_str(), "tmpfs", 0, "size=16m") == 0;
+        if (fault() == Fault::DiskFilledByTheGame && !smallDisk) GTEST_SKIP() << "no disk of its own for the game to fill";
         populate();
+        if (fault() == Fault::DiskFilledByTheGame) {
+            // Room for the launch, all levels included, and for the first part of the save.
+            std::string size = "size=" + std::to_string((blocksInUse(game) + 256) * 4) + "k";
+            ASSERT_EQ(mount("tmpfs", game.c_str(), "tmpfs", MS_REMOUNT, size.c_str()), 0) << size;
+        }
     }
 
     // The game directory as the user has it before the launch.
@@ -129,7 +148,9 @@ public:
         writeFile(game / "E2L3.MAP", mapBytes(7));
         writeFile(game / "GRPUNPAK.EXE", extractor(), fs::perms(0755));
         const char* program = setup.network ? "COMMIT.EXE" : "DUKE3D.EXE";
-        const std::string& gameStandIn = fault() == Fault::DiskFull ? QuickGame : EndlessGame;
+        const std::string& gameStandIn = fault() == Fault::DiskFull              ? QuickGame
+                                         : fault() == Fault::DiskFilledByTheGame ? SavingGame
+                                                                                 : EndlessGame;
         writeFile(game / "DUKE3D.EXE", gameStandIn, fs::perms(0755));
         writeFile(game / "COMMIT.EXE", gameStandIn, fs::perms(0755));
         if (fault() == Fault::NoExecuteBit) fs::permissions(game / program, fs::perms(0644));
@@ -174,6 +195,15 @@ public:
             if (name == "KOR-BOT.SET" || (afterAFailure && (name == "KOR-BOT.MAP" || name == "KOR-BOT.CON"))) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             found.files[name] = {std::string(std::istreambuf_iterator<char>(in), {}), entry.status().permissions()};
+        }
+        return found;
+    }
+
+    // The directory after the launch; what the game saved is the user's and stays.
+    Contents contentsAfterTheGame() const {
+        Contents found = contents();
+        if (fault() == Fault::DiskFilledByTheGame) {
+            EXPECT_EQ(found.files.erase(GameSave), 1u) << "the game's save";
         }
         return found;
     }
@@ -263,12 +293,6 @@ std::vector<std::string> launchThrough(e2e::TerminalSession& s) {
     return shown;
 }
 
-int blocksInUse(const fs::path& directory) {
-    struct statvfs disk {};
-    statvfs(directory.c_str(), &disk);
-    return static_cast<int>(disk.f_blocks - disk.f_bfree);
-}
-
 TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
     const GameSetup& setup = std::get<0>(GetParam());
     if (fault() == Fault::DiskFull) {
@@ -339,7 +363,7 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         s.pressKey(VTERM_KEY_ENTER);
 
         bool gameStarts = fault() == Fault::KillDuringGame || fault() == Fault::HangUpDuringGame ||
-                          fault() == Fault::TerminateDuringGame;
+                          fault() == Fault::TerminateDuringGame || fault() == Fault::DiskFilledByTheGame;
         if (setup.network && fault() != Fault::KillDuringExtraction) {
             ASSERT_TRUE(s.waitForText("Press a key to start searching for network-players...")) << s.screenText();
             if (fault() == Fault::CtrlCBeforeTheGame) s.sendBytes("\x03");
@@ -376,6 +400,8 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         case Fault::CtrlCBeforeTheGame:
             expectedEnd = -SIGINT;
             break;
+        case Fault::DiskFilledByTheGame:
+            break;
         case Fault::DiskFull:  // above
         case Fault::NoExecuteBit:
         case Fault::WindowsProgram: {
@@ -391,7 +417,7 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         if (expectedEnd != -SIGKILL) {
             EXPECT_FALSE(s.altScreen());
             EXPECT_TRUE(e2e::sameTerminalModes(s.initialModes(), s.terminalModes()));
-            EXPECT_EQ(contents(), before);
+            EXPECT_EQ(contentsAfterTheGame(), before);
         }
     }
     {
@@ -405,7 +431,7 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         s.pressKey(VTERM_KEY_ENTER);
         ASSERT_TRUE(s.waitForExit()) << s.screenText();
         EXPECT_EQ(s.exitCode(), 0);
-        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(contentsAfterTheGame(), before);
     }
 }
 
