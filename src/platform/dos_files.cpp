@@ -85,23 +85,30 @@ bool renameDosFile(const char* from, const char* to) {
 }
 
 bool replaceDosFile(const char* name, const void* data, std::size_t size) {
+    return replaceDosFileWith(name, [&](int descriptor) {
+        const char* bytes = static_cast<const char*>(data);
+        std::size_t written = 0;
+        while (written < size) {
+            ssize_t step = ::write(descriptor, bytes + written, size - written);
+            if (step < 0 && errno == EINTR) continue;
+            if (step <= 0) break;
+            written += static_cast<std::size_t>(step);
+        }
+        return written == size;
+    });
+}
+
+bool replaceDosFileWith(const char* name, const std::function<bool(int descriptor)>& writeContent) {
     std::string target = dosPath(name);
     if (target.empty()) return false;
     char temporary[] = "KORBOT-XXXXXX";
     int descriptor = mkostemp(temporary, O_CLOEXEC);
     if (descriptor < 0) return false;
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t step = ::write(descriptor, bytes + written, size - written);
-        if (step < 0 && errno == EINTR) continue;
-        if (step <= 0) break;
-        written += static_cast<std::size_t>(step);
-    }
+    bool written = writeContent(descriptor);
     // The temporary file is created 0600; give the new file the usual permissions.
     mode_t mask = umask(0);
     umask(mask);
-    bool ok = written == size && fchmod(descriptor, 0666 & ~mask) == 0 && fsync(descriptor) == 0;
+    bool ok = written && fchmod(descriptor, 0666 & ~mask) == 0 && fsync(descriptor) == 0;
     ok = ::close(descriptor) == 0 && ok;
     ok = ok && std::rename(temporary, target.c_str()) == 0;
     if (!ok) unlink(temporary);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ bool renameDosFile(const char* from, const char* to);
 // Writes the whole file through a temporary file in the same directory and a rename, so that a
 // failure at any step leaves the old file as it was. False on failure.
 bool replaceDosFile(const char* name, const void* data, std::size_t size);
+// The same for content too large to hold: `writeContent` writes it to the temporary file's
+// descriptor and says whether it could.
+bool replaceDosFileWith(const char* name, const std::function<bool(int descriptor)>& writeContent);
 
 // Text mode as DOS reads it: CR LF reads as one newline and a Ctrl-Z byte ends the text.
 // Like fgets: at most limit - 1 characters, the newline kept; null at the end of the text.
