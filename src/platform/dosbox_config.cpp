@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -15,6 +16,12 @@ constexpr const char* DosboxSections[] = {"sdl", "dosbox", "render", "cpu", "mix
 
 bool hasAny(std::string_view text, const char* characters) {
     return text.find_first_of(std::string_view(characters, std::strlen(characters) + 1)) != std::string_view::npos;
+}
+
+// DOSBox's batch reader drops most control bytes, which would change a path or an argument
+// without a word; none is let through.
+bool hasControlByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 std::string_view trimmed(std::string_view line) {
@@ -67,7 +74,7 @@ std::string batchText(std::string_view text) {
 }
 
 bool quotedPath(const std::string& path, std::string& quoted) {
-    if (path.empty() || hasAny(path, "\"\r\n")) return false;
+    if (path.empty() || hasAny(path, "\"") || hasControlByte(path)) return false;
     quoted = "\"" + batchText(path) + "\"";
     return true;
 }
@@ -75,10 +82,10 @@ bool quotedPath(const std::string& path, std::string& quoted) {
 }  // namespace
 
 bool dosCommandLine(const char* program, const std::vector<std::string>& arguments, std::string& line) {
-    if (!isDosName(program) || hasAny(program, " \t\"<>|\r\n")) return false;
+    if (!isDosName(program) || hasAny(program, " \"<>|") || hasControlByte(program)) return false;
     std::string tail;
     for (const std::string& argument : arguments) {
-        if (hasAny(argument, "<>|\r\n")) return false;
+        if (hasAny(argument, "<>|") || hasControlByte(argument)) return false;
         tail += ' ';
         tail += argument;
     }
