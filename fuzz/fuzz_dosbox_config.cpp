@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -21,17 +22,18 @@ using namespace platform;
 constexpr const char* KnownSections[] = {"sdl", "dosbox", "render", "cpu", "mixer", "midi", "sblaster", "gus",
                                          "speaker", "joystick", "serial", "dos", "ipx", "autoexec"};
 
+// DOSBox 0.74's trim: a line of nothing but white space stays as it is.
 std::string trimmedBlanks(const std::string& line) {
-    const char* blanks = " \t\r\n\v\f";
+    const char* blanks = " \r\t\f\n";
     std::size_t first = line.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos) return line;
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);
 }
 
 // DOSBox 0.74 reading one configuration file: every line trimmed; empty lines and lines that
-// begin with '%' or '#' skipped; "[name]" switches to a known section and leaves an unknown
-// name in the section before. The lines of [autoexec] then run as a batch file, whose reader
-// drops control bytes other than tab, backspace and escape.
+// begin with '%', '#', a blank or a line feed skipped; "[name]" switches to a known section and
+// leaves an unknown name in the section before. The lines of [autoexec] then run as a batch
+// file, whose reader drops control bytes other than tab, backspace and escape.
 std::vector<std::string> autoexecLines(const std::string& text) {
     std::vector<std::string> lines;
     bool inAutoexec = false;
@@ -41,7 +43,7 @@ std::vector<std::string> autoexecLines(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = trimmedBlanks(text.substr(start, end - start));
         start = end + 1;
-        if (line.empty() || line[0] == '%' || line[0] == '#') continue;
+        if (line.empty() || std::string_view("%#\0 \n", 5).find(line[0]) != std::string_view::npos) continue;
         if (line[0] == '[') {
             std::size_t close = line.find(']');
             if (close == std::string::npos) continue;

@@ -4,6 +4,8 @@
 #include "platform/dos_files.h"
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace config {
@@ -15,63 +17,114 @@ constexpr int PieceLimit = 500;
 
 enum class State { Start, SectionName, Key, Value, Comment };
 
-std::string trimmed(std::string text) {
-    common::trimText(text.data());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
+// Appends texts behind each other, each with its terminator, and gives where the first begins.
+// Offsets are 32 bits: a file whose texts would pass that counts as memory run out.
+uint32_t appendTexts(ConfigFile& file, const char* first, const char* second = nullptr) {
+    std::size_t firstLength = std::strlen(first) + 1;
+    std::size_t secondLength = second == nullptr ? 0 : std::strlen(second) + 1;
+    std::size_t at = file.texts.size();
+    if (at + firstLength + secondLength > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    file.texts.append(first, firstLength);
+    if (second != nullptr) file.texts.append(second, secondLength);
+    return static_cast<uint32_t>(at);
+}
+
+void addSection(ConfigFile& file, const char* name) {
+    if (file.sections.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
+    uint32_t offset = name[0] == '\0' ? 0 : appendTexts(file, name);
+    file.sections.push_back(ConfigSection{offset, static_cast<uint32_t>(file.entries.size())});
 }
 
 // One piece is parsed as a line of its own; only a piece that ends in Value leaves an entry.
-void parsePiece(const char* piece, ConfigFile& file) {
+// The characters a state collects are one run of the piece, so each run is cut off and
+// trimmed where it stands.
+void parsePiece(char* piece, ConfigFile& file) {
     State state = State::Start;
-    std::string collected;
-    std::string key;
-    for (const char* at = piece; *at != '\0' && *at != '\n'; ++at) {
+    char* collected = nullptr;
+    char* key = nullptr;
+    char* at = piece;
+    for (; *at != '\0' && *at != '\n'; ++at) {
         char c = *at;
         switch (state) {
         case State::Start:
             if (c == ' ' || c == '\t') break;
             if (c == ';') {
-                state = State::Comment;
+                return;  // a comment: nothing further on counts
             } else if (c == '[') {
                 state = State::SectionName;
+                collected = at + 1;
             } else if (!file.sections.empty()) {
                 // Before the first header nothing but a header or a comment counts.
                 state = State::Key;
-                collected += c;
+                collected = at;
             }
             break;
         case State::SectionName:
             if (c == ']') {
-                file.sections.push_back(ConfigSection{collected, {}});
-                state = State::Comment;
-            } else {
-                collected += c;
+                *at = '\0';
+                addSection(file, collected);
+                return;  // text after a header is ignored
             }
             break;
         case State::Key:
             if (c == '=') {
-                key = trimmed(collected);
-                collected.clear();
+                *at = '\0';
+                common::trimText(collected);
+                key = collected;
+                collected = at + 1;
                 state = State::Value;
-            } else {
-                collected += c;
             }
             break;
         case State::Value:
-            collected += c;
-            break;
         case State::Comment:
             break;
         }
     }
     // A key of nothing but a lone CR and blanks trims away to nothing; an entry needs a key.
-    if (state == State::Value && !key.empty()) {
-        file.sections.back().entries.push_back(ConfigEntry{key, trimmed(collected)});
+    if (state == State::Value && key[0] != '\0') {
+        *at = '\0';
+        common::trimText(collected);
+        file.entries.push_back(appendTexts(file, key, collected));
     }
 }
 
+std::size_t entryEnd(const ConfigFile& file, std::size_t section) {
+    return section + 1 < file.sections.size() ? file.sections[section + 1].firstEntry : file.entries.size();
+}
+
+// Calls `visit(entry index)` for the first entry with that key in every section of that name;
+// stops when `visit` returns false.
+template <typename Visit>
+void forFirstEntries(const ConfigFile& file, const char* section, const char* key, Visit visit) {
+    for (std::size_t s = 0; s < file.sections.size(); ++s) {
+        if (!common::sameName(file.texts.c_str() + file.sections[s].name, section)) continue;
+        for (std::size_t e = file.sections[s].firstEntry; e < entryEnd(file, s); ++e) {
+            if (common::sameName(file.texts.c_str() + file.entries[e], key)) {
+                if (!visit(e)) return;
+                break;
+            }
+        }
+    }
+}
+
+const char* valueAt(const ConfigFile& file, std::size_t entry) {
+    const char* key = file.texts.c_str() + file.entries[entry];
+    return key + std::strlen(key) + 1;
+}
+
 }  // namespace
+
+int32_t ConfigFile::count(int32_t section) const {
+    return static_cast<int32_t>(entryEnd(*this, static_cast<std::size_t>(section)) - sections[section].firstEntry);
+}
+
+const char* ConfigFile::key(int32_t section, int32_t entry) const {
+    return texts.c_str() + entries[sections[section].firstEntry + static_cast<uint32_t>(entry)];
+}
+
+const char* ConfigFile::value(int32_t section, int32_t entry) const {
+    return valueAt(*this, sections[section].firstEntry + static_cast<uint32_t>(entry));
+}
 
 int readConfigFile(const char* fileName, ConfigFile& file) {
     freeConfigFile(file);
@@ -79,6 +132,7 @@ int readConfigFile(const char* fileName, ConfigFile& file) {
     try {
         input = platform::openDosFile(fileName, "rb");
         if (input == nullptr) return 0;
+        file.texts.assign(1, '\0');
         char piece[PieceLimit];
         while (platform::readTextLine(piece, PieceLimit, input) != nullptr) parsePiece(piece, file);
     } catch (const std::bad_alloc&) {
@@ -90,29 +144,23 @@ int readConfigFile(const char* fileName, ConfigFile& file) {
 }
 
 int findConfigValue(const char* section, const char* key, char* destination, int capacity, const ConfigFile& file) {
-    for (const ConfigSection& s : file.sections) {
-        if (!common::sameName(s.name.c_str(), section)) continue;
-        for (const ConfigEntry& entry : s.entries) {
-            if (common::sameName(entry.key.c_str(), key)) {
-                common::copyText(entry.value.c_str(), destination, capacity - 1);
-                return 1;
-            }
-        }
-    }
-    return 0;
+    int found = 0;
+    forFirstEntries(file, section, key, [&](std::size_t entry) {
+        common::copyText(valueAt(file, entry), destination, capacity - 1);
+        found = 1;
+        return false;
+    });
+    return found;
 }
 
 void setConfigValue(const char* section, const char* key, const char* value, ConfigFile& file) {
+    // The new value goes to the end of the texts, behind a copy of its key.
     try {
-        for (ConfigSection& s : file.sections) {
-            if (!common::sameName(s.name.c_str(), section)) continue;
-            for (ConfigEntry& entry : s.entries) {
-                if (common::sameName(entry.key.c_str(), key)) {
-                    entry.value = value;
-                    break;
-                }
-            }
-        }
+        forFirstEntries(file, section, key, [&](std::size_t entry) {
+            std::string keyText = file.texts.c_str() + file.entries[entry];
+            file.entries[entry] = appendTexts(file, keyText.c_str(), value);
+            return true;
+        });
     } catch (const std::bad_alloc&) {
         // Out of memory: the entry keeps its old value.
     }
@@ -128,14 +176,14 @@ int writeConfigFile(const char* fileName, const ConfigFile& file) {
     if (output == nullptr) return 0;
     bool written = true;
     auto put = [&](const char* text) { written = written && platform::writeText(text, output); };
-    for (const ConfigSection& section : file.sections) {
+    for (int32_t s = 0; s < file.count(); ++s) {
         put("\n[");
-        put(section.name.c_str());
+        put(file.name(s));
         put("]\n");
-        for (const ConfigEntry& entry : section.entries) {
-            put(entry.key.c_str());
+        for (int32_t e = 0; e < file.count(s); ++e) {
+            put(file.key(s, e));
             put(" = ");
-            put(entry.value.c_str());
+            put(file.value(s, e));
             put("\n");
         }
     }
@@ -144,8 +192,11 @@ int writeConfigFile(const char* fileName, const ConfigFile& file) {
     return written ? 1 : 0;
 }
 
+// A deque keeps one block after clear(); making a fresh one would need memory.
 void freeConfigFile(ConfigFile& file) {
-    std::vector<ConfigSection>().swap(file.sections);
+    std::string().swap(file.texts);
+    file.sections.clear();
+    file.entries.clear();
 }
 
 }  // namespace config

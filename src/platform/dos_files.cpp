@@ -118,21 +118,24 @@ bool replaceDosFileWith(const char* name, const std::function<bool(int descripto
 char* readTextLine(char* buffer, int limit, FILE* file) {
     if (limit <= 0) return nullptr;
     int length = 0;
+    // Files of many megabytes are read this way; one lock for the line, not one per character.
+    flockfile(file);
     while (length < limit - 1) {
-        int c = std::fgetc(file);
+        int c = getc_unlocked(file);
         if (c == EOF) break;
         if (c == 0x1A) {  // Ctrl-Z: the end of the text, also for every later read
             std::fseek(file, 0, SEEK_END);
             break;
         }
         if (c == '\r') {
-            int next = std::fgetc(file);
+            int next = getc_unlocked(file);
             if (next == '\n') c = '\n';
             else if (next != EOF) std::ungetc(next, file);
         }
         buffer[length++] = static_cast<char>(c);
         if (c == '\n') break;
     }
+    funlockfile(file);
     if (length == 0) return nullptr;
     buffer[length] = '\0';
     return buffer;

@@ -24,8 +24,9 @@ bool hasControlByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+// The white space DOSBox trims from every line of a configuration file.
 std::string_view trimmed(std::string_view line) {
-    const char* blanks = " \t\r\n";
+    const char* blanks = " \t\r\n\f";
     std::size_t first = line.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);

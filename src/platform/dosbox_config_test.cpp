@@ -81,6 +81,8 @@ TEST(UserConfiguration, KeepsTheSettingsAndDropsEveryAutoexec) {
               "serial1=modem listenport:23\r\n"
               "[ipx]\r\n"
               "ipx=true\n");
+    // DOSBox trims form feeds too: the header still opens [autoexec].
+    EXPECT_EQ(platform::withoutAutoexec("[sdl]\n\f[autoexec]\f\nmount c /\n[dos]\n"), "[sdl]\n[dos]\n");
 }
 
 TEST(UserConfiguration, GivesTheIpxnetCommandsOfItsAutoexec) {
