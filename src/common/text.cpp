@@ -27,7 +27,7 @@ int sameName(const char* a, const char* b) {
     return *a == *b ? 1 : 0;
 }
 
-void trimText(char* text) {
+std::size_t trimText(char* text) {
     char* start = text;
     while (*start == ' ' || *start == '\t') ++start;
     std::size_t length = std::strlen(start);
@@ -38,6 +38,7 @@ void trimText(char* text) {
     }
     std::memmove(text, start, length);
     text[length] = '\0';
+    return length;
 }
 
 void unquoteText(const char* source, char* destination) {

@@ -3,10 +3,12 @@
 #include "common/text.h"
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 
 namespace config {
 
@@ -17,21 +19,25 @@ constexpr int PieceLimit = 500;
 
 enum class State { Start, SectionName, Key, Value, Comment };
 
-// Appends texts behind each other, each with its terminator, and gives where the first begins.
-// Offsets are 32 bits: a file whose texts would pass that counts as memory run out.
-uint32_t appendTexts(ConfigFile& file, const char* first, const char* second = nullptr) {
-    std::size_t firstLength = std::strlen(first) + 1;
-    std::size_t secondLength = second == nullptr ? 0 : std::strlen(second) + 1;
+// Appends a text and its terminator and gives where it begins. Offsets are 32 bits: a file
+// whose texts would pass that counts as memory run out.
+uint32_t appendText(ConfigFile& file, std::string_view text) {
     std::size_t at = file.texts.size();
-    if (at + firstLength + secondLength > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    file.texts.append(first, firstLength);
-    if (second != nullptr) file.texts.append(second, secondLength);
+    if (at + text.size() + 1 > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    file.texts.append(text.data(), text.size()).push_back('\0');
     return static_cast<uint32_t>(at);
 }
 
-void addSection(ConfigFile& file, const char* name) {
+// An entry is its key with the value right behind it.
+uint32_t appendEntry(ConfigFile& file, std::string_view key, std::string_view value) {
+    uint32_t at = appendText(file, key);
+    appendText(file, value);
+    return at;
+}
+
+void addSection(ConfigFile& file, std::string_view name) {
     if (file.sections.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) throw std::bad_alloc();
-    uint32_t offset = name[0] == '\0' ? 0 : appendTexts(file, name);
+    uint32_t offset = name.empty() ? 0 : appendText(file, name);
     file.sections.push_back(ConfigSection{offset, static_cast<uint32_t>(file.entries.size())});
 }
 
@@ -41,7 +47,7 @@ void addSection(ConfigFile& file, const char* name) {
 void parsePiece(char* piece, ConfigFile& file) {
     State state = State::Start;
     char* collected = nullptr;
-    char* key = nullptr;
+    std::string_view key;
     char* at = piece;
     for (; *at != '\0' && *at != '\n'; ++at) {
         char c = *at;
@@ -61,16 +67,14 @@ void parsePiece(char* piece, ConfigFile& file) {
             break;
         case State::SectionName:
             if (c == ']') {
-                *at = '\0';
-                addSection(file, collected);
+                addSection(file, std::string_view(collected, static_cast<std::size_t>(at - collected)));
                 return;  // text after a header is ignored
             }
             break;
         case State::Key:
             if (c == '=') {
                 *at = '\0';
-                common::trimText(collected);
-                key = collected;
+                key = std::string_view(collected, common::trimText(collected));
                 collected = at + 1;
                 state = State::Value;
             }
@@ -81,10 +85,10 @@ void parsePiece(char* piece, ConfigFile& file) {
         }
     }
     // A key of nothing but a lone CR and blanks trims away to nothing; an entry needs a key.
-    if (state == State::Value && key[0] != '\0') {
+    if (state == State::Value && !key.empty()) {
         *at = '\0';
-        common::trimText(collected);
-        file.entries.push_back(appendTexts(file, key, collected));
+        std::string_view value(collected, common::trimText(collected));
+        file.entries.push_back(appendEntry(file, key, value));
     }
 }
 
@@ -96,14 +100,13 @@ std::size_t entryEnd(const ConfigFile& file, std::size_t section) {
 // stops when `visit` returns false.
 template <typename Visit>
 void forFirstEntries(const ConfigFile& file, const char* section, const char* key, Visit visit) {
+    const char* texts = file.texts.c_str();
     for (std::size_t s = 0; s < file.sections.size(); ++s) {
-        if (!common::sameName(file.texts.c_str() + file.sections[s].name, section)) continue;
-        for (std::size_t e = file.sections[s].firstEntry; e < entryEnd(file, s); ++e) {
-            if (common::sameName(file.texts.c_str() + file.entries[e], key)) {
-                if (!visit(e)) return;
-                break;
-            }
-        }
+        if (!common::sameName(texts + file.sections[s].name, section)) continue;
+        auto first = file.entries.begin() + file.sections[s].firstEntry;
+        auto end = file.entries.begin() + static_cast<std::ptrdiff_t>(entryEnd(file, s));
+        auto found = std::find_if(first, end, [&](uint32_t entry) { return common::sameName(texts + entry, key) == 1; });
+        if (found != end && !visit(static_cast<std::size_t>(found - file.entries.begin()))) return;
     }
 }
 
@@ -158,7 +161,7 @@ void setConfigValue(const char* section, const char* key, const char* value, Con
     try {
         forFirstEntries(file, section, key, [&](std::size_t entry) {
             std::string keyText = file.texts.c_str() + file.entries[entry];
-            file.entries[entry] = appendTexts(file, keyText.c_str(), value);
+            file.entries[entry] = appendEntry(file, keyText, value);
             return true;
         });
     } catch (const std::bad_alloc&) {

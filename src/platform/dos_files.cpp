@@ -142,11 +142,14 @@ char* readTextLine(char* buffer, int limit, FILE* file) {
 }
 
 bool writeText(const char* text, FILE* file) {
-    for (; *text != '\0'; ++text) {
-        if (*text == '\n' && std::fputc('\r', file) == EOF) return false;
-        if (std::fputc(*text, file) == EOF) return false;
+    flockfile(file);
+    bool written = true;
+    for (; written && *text != '\0'; ++text) {
+        if (*text == '\n' && putc_unlocked('\r', file) == EOF) written = false;
+        if (written && putc_unlocked(*text, file) == EOF) written = false;
     }
-    return true;
+    funlockfile(file);
+    return written;
 }
 
 std::vector<std::string> findDosFiles(const char* extension) {
