@@ -1,5 +1,7 @@
 #include "platform/dos_files.h"
 
+#include "platform/temporaries.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -104,6 +106,7 @@ bool replaceDosFileWith(const char* name, const std::function<bool(int descripto
     char temporary[] = "KORBOT-XXXXXX";
     int descriptor = mkostemp(temporary, O_CLOEXEC);
     if (descriptor < 0) return false;
+    RegisteredTemporary registered(temporary);
     bool written = writeContent(descriptor);
     // The temporary file is created 0600; give the new file the usual permissions.
     mode_t mask = umask(0);

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/temporaries.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,9 +33,20 @@ constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // idle menu loop wakes for nothing: rarely enough that an idle menu costs no CPU.
 constexpr int KeyPollMs = 1000;
 
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
-                                  SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal whose default action ends the program, and the three that stop, resume and
+// resize it; the real-time signals, which end it too, come on top (their numbers are known
+// only at run time).
+constexpr int HandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,
+                                  SIGILL,  SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                                  SIGPROF, SIGSYS,  SIGTRAP, SIGSTKFLT, SIGPWR,  SIGIO,   SIGTSTP,   SIGCONT,
+                                  SIGWINCH};
 constexpr int SignalSlots = 65;
+
+template <typename Visit>
+void forEachHandledSignal(Visit visit) {
+    for (int signal : HandledSignals) visit(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < SignalSlots; ++signal) visit(signal);
+}
 
 // Read by the signal handlers; written only while the handlers cannot misread them.
 termios originalModes;
@@ -89,9 +101,11 @@ void takeOver() {
     wake();
 }
 
-// Puts the terminal back, then lets the signal do what it would have done without us.
+// Puts the terminal back and removes our temporary files, then lets the signal do what it
+// would have done without us.
 void onEndingSignal(int signal) {
     if (terminalOwned) giveBack();
+    removeTemporaries();
     sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);  // blocked until the handler returns, then delivered as before
 }
@@ -127,7 +141,7 @@ void onResize(int) {
 }
 
 void installHandlers() {
-    for (int signal : HandledSignals) {
+    forEachHandledSignal([](int signal) {
         struct sigaction action = {};
         sigemptyset(&action.sa_mask);
         if (signal == SIGTSTP) action.sa_handler = onSuspend;
@@ -137,13 +151,13 @@ void installHandlers() {
         if (signal == SIGTSTP || signal == SIGCONT || signal == SIGWINCH) action.sa_flags = SA_RESTART;
         sigaction(signal, nullptr, &previousActions[signal]);
         // A signal the user told us to ignore (nohup, a background start) stays ignored.
-        if (previousActions[signal].sa_handler == SIG_IGN) continue;
+        if (previousActions[signal].sa_handler == SIG_IGN) return;
         sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 void removeHandlers() {
-    for (int signal : HandledSignals) sigaction(signal, &previousActions[signal], nullptr);
+    forEachHandledSignal([](int signal) { sigaction(signal, &previousActions[signal], nullptr); });
 }
 
 void monotonicNow(timespec& now) { clock_gettime(CLOCK_MONOTONIC, &now); }
@@ -271,6 +285,7 @@ private:
     // The terminal is gone and no key will ever come: end as a hang-up would.
     [[noreturn]] static void hungUp() {
         closeTerminal(false);
+        removeTemporaries();
         std::signal(SIGHUP, SIG_DFL);
         std::raise(SIGHUP);
         std::_Exit(1);
