@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dosbox.h"
 #include "platform/dos_files.h"
+#include "platform/writable_directory.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
@@ -66,18 +67,24 @@ bool dosboxMissing(const char* program) {
 
 void restoreScreen(screen::SaveArea& saved) { screen::restoreArea(0, 0, 79, 24, saved, 1); }
 
-void runExtractor(const char* what) {
+// False when the extractor could not be started; that has been shown over the restored screen.
+bool runExtractor(screen::SaveArea& saved, const char* what) {
     platform::setAttribute(screen::AttrPlain);
     platform::clearScreen();
-    launch::runCommand({{"GRPUNPAK.EXE", "DUKE3D.GRP", what}});
+    launch::Command extractor{{"GRPUNPAK.EXE", "DUKE3D.GRP", what}};
+    if (launch::runCommand(extractor)) return true;
+    restoreScreen(saved);
+    launch::showNotStarted(extractor);
+    return false;
 }
+
+enum class Extraction { Skipped, Done, Failed };
 
 // The chosen standard map from DUKE3D.GRP. A name that is not a plain file name of the current
 // directory is never handed to the extractor; it is then reported as missing.
-bool extractChosenMap() {
-    if (!platform::isDosName(mapFileName())) return false;
-    runExtractor(mapFileName());
-    return true;
+Extraction extractChosenMap(screen::SaveArea& saved) {
+    if (!platform::isDosName(mapFileName())) return Extraction::Skipped;
+    return runExtractor(saved, mapFileName()) ? Extraction::Done : Extraction::Failed;
 }
 
 // The checks of the chosen map and the control template, then KOR-BOT.MAP. False after a
@@ -118,9 +125,19 @@ bool prepareControlFile(screen::SaveArea& saved) {
     return true;
 }
 
-void prepareAllStandardMaps() {
+void deleteExtractedStandardMaps() {
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
+    }
+}
+
+// False when the extractor could not be started (shown).
+bool prepareAllStandardMaps(screen::SaveArea& saved) {
     for (int i = 0; i < StandardMapCount; ++i) AbsentMaps[i] = !present(StandardMaps.names[i]);
-    runExtractor("*.MAP");
+    if (!runExtractor(saved, "*.MAP")) {
+        deleteExtractedStandardMaps();
+        return false;
+    }
     platform::streamWrite("Preparing maps for KOR-Bot usage...    ");
     for (int n = 0; n < StandardMapCount; ++n) {
         char progress[16];
@@ -129,6 +146,7 @@ void prepareAllStandardMaps() {
         platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
         if (AbsentMaps[n]) patchMap(StandardMaps.names[n]);
     }
+    return true;
 }
 
 // The communication files of a modem, serial or network game, and the backup of COMMIT.DAT.
@@ -144,14 +162,23 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         return false;
     }
     if (present("kor-bot.dat")) {
-        // Left by a run that did not finish: it holds the untouched COMMIT.DAT.
-        copyFile("kor-bot.dat", "commit.dat");
+        // Left by a run that did not finish: it holds the untouched COMMIT.DAT, and stays until
+        // COMMIT.DAT is whole again.
+        if (copyFile("kor-bot.dat", "commit.dat") != 1) {
+            restoreScreen(saved);
+            showFailure("Error writing COMMIT.DAT");
+            return false;
+        }
     } else if (!present("commit.dat")) {
         restoreScreen(saved);
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
         return false;
-    } else {
-        copyFile("commit.dat", "kor-bot.dat");
+    } else if (copyFile("commit.dat", "kor-bot.dat") != 1) {
+        // Half a backup would be taken for a whole one by the next launch.
+        platform::deleteDosFile("kor-bot.dat");
+        restoreScreen(saved);
+        showFailure("Could not back up COMMIT.DAT.");
+        return false;
     }
     return true;
 }
@@ -160,9 +187,7 @@ void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
     if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
-    for (int i = 0; i < StandardMapCount; ++i) {
-        if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
-    }
+    deleteExtractedStandardMaps();
 }
 
 }  // namespace
@@ -170,6 +195,11 @@ void cleanUpAfterGame() {
 int16_t saveAndLaunch() {
     for (bool& absent : AbsentMaps) absent = false;
     settings::saveSettings();
+    // Else every file the launch makes would fail, each with a message that misleads.
+    if (!platform::currentDirectoryWritable()) {
+        showFailure("The game directory cannot be written.");
+        return 0;
+    }
     if (!present("DUKE3D.EXE")) {
         showFailure("Program DUKE3D.EXE could not be found.");
         return 0;
@@ -190,13 +220,14 @@ int16_t saveAndLaunch() {
     }
     bool extractChosen = standardMap && !present(mapFileName());
     if (dosboxMissing(value(settings::GameType) > 6 ? "COMMIT.EXE" : "DUKE3D.EXE") ||
-        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE"))) {
+        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) {
         return 0;
     }
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
-    bool extracted = extractChosen && extractChosenMap();
-    if (!prepareMap(saved, extracted)) return 0;
-    if (allMaps) prepareAllStandardMaps();
+    Extraction extraction = extractChosen ? extractChosenMap(saved) : Extraction::Skipped;
+    if (extraction == Extraction::Failed) return 0;
+    if (!prepareMap(saved, extraction == Extraction::Done)) return 0;
+    if (allMaps && !prepareAllStandardMaps(saved)) return 0;
     if (!prepareControlFile(saved)) return 0;
     if (value(settings::GameType) > 6 && !prepareCommunicationFiles(saved)) return 0;
     saved = screen::SaveArea{};
@@ -223,7 +254,9 @@ int16_t generateMapAndCon() {
                 restoreScreen(saved);
                 return 0;
             }
-            extracted = extractChosenMap();
+            Extraction extraction = extractChosenMap(saved);
+            if (extraction == Extraction::Failed) return 0;
+            extracted = extraction == Extraction::Done;
         }
     }
     // After a failure an extracted map stays on disk.

@@ -427,6 +427,30 @@ TEST_F(SaveAndLaunch, DosProgramsNeedDosboxBeforeAnythingIsPrepared) {
     EXPECT_EQ(recordedRuns()[0].program, "DUKE3D.EXE");
 }
 
+TEST_F(SaveAndLaunch, APhoneNumberDosboxCannotDialIsReportedBeforeAnythingIsPrepared) {
+    // A dosbox that is there but never gets to run.
+    std::filesystem::create_directories("BIN");
+    scratch.write("BIN/dosbox", "#!/bin/sh\nexit 1\n");
+    std::filesystem::permissions("BIN/dosbox", std::filesystem::perms::owner_all);
+    std::string path = std::getenv("PATH");
+    setenv("PATH", ((scratch.path() / "BIN").string() + ":" + path).c_str(), 1);
+    multiplayer();
+    scratch.write("COMMIT.EXE", DosProgram);
+    value(settings::ConnectType) = 13;
+    settings::setSlotText(value(settings::PhoneSlot), "911");
+    for (int16_t gameType : {7, 8}) {
+        value(settings::GameType) = gameType;
+        Lines expected = with(gameDirectoryFiles(), {"KOR-BOT.SET"});
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::string box = run(generate::saveAndLaunch, 0);
+        EXPECT_NE(box.find("Phone Number 911 is not an address."), std::string::npos) << box;
+        EXPECT_TRUE(menuScreenAroundTheBox());
+        EXPECT_EQ(gameDirectoryFiles(), expected);
+        EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
 using GenerateMapAndCon = GameDirectory;
 
 TEST_F(GenerateMapAndCon, AnExtractorThatNeedsDosboxIsReportedBeforeItRuns) {

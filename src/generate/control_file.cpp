@@ -86,7 +86,12 @@ int generateControlFile() {
         remaining -= static_cast<long>(got);
     }
     std::fclose(templateFile);
-    std::fclose(controlFile);
+    bool written = !std::ferror(controlFile);
+    if (std::fclose(controlFile) != 0 || !written) {
+        // A full disk: no half-written control file for the game.
+        platform::deleteDosFile("KOR-BOT.CON");
+        return -1;
+    }
     return 0;
 }
 

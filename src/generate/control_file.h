@@ -9,7 +9,8 @@ extern const char* const ControlKeywordTable[ControlKeywordCount];
 extern char KeywordTexts[ControlKeywordCount][256];
 void computeKeywordTexts();
 
-// KOR-BOT.CTP into KOR-BOT.CON: 0 generated, 1 no template, -1 KOR-BOT.CON cannot be created.
+// KOR-BOT.CTP into KOR-BOT.CON: 0 generated, 1 no template, -1 KOR-BOT.CON cannot be created
+// or written whole (it is then deleted).
 int generateControlFile();
 
 }  // namespace generate

@@ -285,20 +285,32 @@ int patchMap(const char* fileName) {
 
     MapRewrite map{input, output};
     bool rewritten = rewriteMap(map);
+    bool written = !std::ferror(output);
     std::fclose(input);
-    std::fclose(output);
+    written = std::fclose(output) == 0 && written;
     if (!rewritten) {
         // Not a map we can read: no half-written file; its content stays in the temporary file.
         platform::deleteDosFile(fileName);
         return 1;
+    }
+    if (!written) {
+        // A full disk: no half-written map; the map is put back as it was.
+        platform::deleteDosFile(fileName);
+        platform::renameDosFile(TemporaryMapName, fileName);
+        return -1;
     }
     platform::deleteDosFile(TemporaryMapName);
     return 0;
 }
 
 int prepareMapFile() {
+    const char* chosen = settings::slotOf(settings::MapNameSlot);
     platform::deleteDosFile("KOR-BOT.MAP");
-    copyFile(settings::slotOf(settings::MapNameSlot), "KOR-BOT.MAP");
+    if (copyFile(chosen, "KOR-BOT.MAP") != 1) {
+        // Either end may have failed: a map that can be read leaves only KOR-BOT.MAP to blame.
+        platform::deleteDosFile("KOR-BOT.MAP");
+        return platform::dosFilePresent(chosen) ? -1 : 1;
+    }
     return patchMap("KOR-BOT.MAP");
 }
 

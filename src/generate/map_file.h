@@ -2,11 +2,14 @@
 
 namespace generate {
 
-// Binary copy: 1 copied, 0 the source cannot be opened or the destination cannot be created.
+// Binary copy: 1 copied, 0 the source cannot be opened or the destination cannot be created or
+// written whole.
 int copyFile(const char* source, const char* destination);
-// Rewrites a map in place: 0 done, 1 the map cannot be read, -1 the new file cannot be created.
+// Rewrites a map in place: 0 done, 1 the map cannot be read, -1 the new file cannot be created
+// or written whole (the map is then put back as it was).
 int patchMap(const char* fileName);
-// Copies the chosen map to KOR-BOT.MAP and patches it.
+// Copies the chosen map to KOR-BOT.MAP and patches it: 0 done, 1 the map cannot be read, -1
+// KOR-BOT.MAP cannot be made whole.
 int prepareMapFile();
 
 }  // namespace generate

@@ -1,7 +1,10 @@
 #include "launch/command_line.h"
 
 #include "platform/process.h"
+#include "screen/dialogs.h"
 #include "settings/settings.h"
+
+#include <cstdio>
 
 namespace launch {
 
@@ -19,9 +22,15 @@ std::vector<std::string> commandArguments(const Command& command) {
     return {command.words.begin() + 1, command.words.end()};
 }
 
-void runCommand(const Command& command) {
-    if (command.words.empty()) return;
-    platform::runProgram(command.words[0].c_str(), commandArguments(command));
+bool runCommand(const Command& command, const platform::DosboxLink& link) {
+    if (command.words.empty()) return false;
+    return platform::runProgram(command.words[0].c_str(), commandArguments(command), link);
+}
+
+void showNotStarted(const Command& command) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s could not be started.", command.words.empty() ? "" : command.words[0].c_str());
+    screen::showError(15, 10, 65, 14, text);
 }
 
 int16_t gameSkill() { return settings::profileValue(settings::CustomMonsterDifficulty); }

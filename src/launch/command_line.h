@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dosbox_config.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,11 @@ std::string commandText(const Command& command);
 // The words after the program, empty placeholders included.
 std::vector<std::string> commandArguments(const Command& command);
 // Runs the command in the current directory and waits for it; its exit status is not used.
-void runCommand(const Command& command);
+// False when the program could not be started. `link`: for a DOS program, what DOSBox
+// connects it to.
+bool runCommand(const Command& command, const platform::DosboxLink& link = {});
+// Shows "%s could not be started." with the program's name, in the error box.
+void showNotStarted(const Command& command);
 
 // The monster difficulty of the bot profile in force, passed to the game as its skill.
 int16_t gameSkill();

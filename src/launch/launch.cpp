@@ -1,55 +1,126 @@
 #include "launch/launch.h"
 
 #include "config/config_file.h"
+#include "launch/address.h"
 #include "launch/command_line.h"
+#include "launch/dosbox_link.h"
 #include "launch/setup_values.h"
 #include "platform/console.h"
+#include "platform/dosbox.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
+
+#include <cstdio>
+#include <string>
 
 namespace launch {
 
 namespace {
 
+using settings::slotOf;
 using settings::value;
 
-constexpr int16_t Local = 6, Modem = 7, Network = 9;
+constexpr int16_t Local = 6, Modem = 7, Serial = 8, Network = 9;
+constexpr int16_t Dialing = 13;
 
-// KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False when memory ran out (shown).
-bool writeSetupFiles(int16_t gameType) {
+// What the prompt before the launcher says on its third row, and what DOSBox connects.
+struct LinkPlan {
+    platform::DosboxLink link;
+    std::string note;
+};
+
+// The DOSBox side of a modem or serial game: COMMIT.DAT's COMPORT is read before it changes.
+void planDialLink(config::ConfigFile& commitData, int16_t gameType, LinkPlan& plan) {
+    char commitPort[8] = "";
+    config::findConfigValue("Commit", "COMPORT", commitPort, sizeof commitPort, commitData);
+    int port = comPortNumber(slotOf(settings::ComPortSlot), commitPort);
+    setDialValues(commitData, gameType);
+    if (setDosboxDialValues(commitData, gameType, port)) {
+        ComResources standard = standardResources(port);
+        char note[64];
+        std::snprintf(note, sizeof note, "DOSBox emulates COM%d at %s, IRQ %d.", port, standard.uart, standard.irq);
+        plan.note = note;
+    }
+    plan.link = dosboxLink(gameType, value(settings::ConnectType), port, slotOf(settings::PhoneSlot));
+}
+
+void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
+
+// KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False, with the failure shown, when
+// memory ran out or a file could not be written whole: the launcher never starts on half a file.
+bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     config::ConfigFile commitData;
     config::ConfigFile gameConfig;
     if (config::readConfigFile("COMMIT.DAT", commitData) == -1 || config::readConfigFile("DUKE3D.CFG", gameConfig) == -1) {
         config::freeConfigFile(commitData);
         config::freeConfigFile(gameConfig);
-        screen::showError(15, 10, 65, 14, "Not enough memory");
+        showFailure("Not enough memory");
         return false;
     }
+    bool inDosbox = platform::runsInDosbox("COMMIT.EXE");
     setPlayerName(gameConfig);
     if (gameType == Network) {
         setNetworkValues(commitData);
+        if (inDosbox) {
+            plan.link = dosboxLink(gameType, value(settings::ConnectType), 0, "");
+            if (platform::userIpxnetCommands().empty()) plan.note = "DOSBox has no IPX tunnel: see README, Playing together.";
+        }
+    } else if (inDosbox) {
+        planDialLink(commitData, gameType, plan);
     } else {
         setDialValues(commitData, gameType);
     }
-    // Write failures are not reported: the launcher then runs with what it finds.
-    config::writeConfigFile("kor-bot.ini", gameConfig);
-    config::writeConfigFile("commit.dat", commitData);
+    const char* failed = nullptr;
+    if (config::writeConfigFile("kor-bot.ini", gameConfig) != 1) {
+        failed = "Error writing KOR-BOT.INI";
+    } else if (config::writeConfigFile("commit.dat", commitData) != 1) {
+        failed = "Error writing COMMIT.DAT";
+    }
     config::freeConfigFile(commitData);
     config::freeConfigFile(gameConfig);
-    return true;
+    if (failed != nullptr) showFailure(failed);
+    return failed == nullptr;
 }
 
-void promptForKey(const char* prompt) {
+// A program that could not start is told once the terminal is back.
+void run(const Command& command, const platform::DosboxLink& link = {}) {
+    if (!runCommand(command, link)) showNotStarted(command);
+}
+
+void promptForKey(const char* prompt, const std::string& note) {
     platform::clearScreen();
     platform::placeCursor(1, 1);
     platform::writeText(prompt);
+    if (!note.empty()) {
+        platform::placeCursor(1, 3);
+        platform::writeText(note.c_str());
+    }
     // An extended key comes as two codes; take both so that none is left for the game.
     if (platform::readKey() == 0) platform::readKey();
     platform::clearScreen();
 }
 
 }  // namespace
+
+bool phoneNumberDialable() {
+    int16_t gameType = value(settings::GameType);
+    if ((gameType != Modem && gameType != Serial) || value(settings::ConnectType) != Dialing ||
+        !platform::runsInDosbox("COMMIT.EXE")) {
+        return true;
+    }
+    const char* phoneNumber = slotOf(settings::PhoneSlot);
+    NetAddress address;
+    if (parseAddress(phoneNumber, ModemPort, address)) return true;
+    // The box holds 49 characters: a longer number is cut and ends in "...".
+    constexpr int BoxWidth = 49;
+    std::string shown = phoneNumber;
+    const std::string frame = "Phone Number  is not an address.";
+    if (frame.size() + shown.size() > BoxWidth) shown = shown.substr(0, BoxWidth - frame.size() - 3) + "...";
+    std::string text = "Phone Number " + shown + " is not an address.";
+    screen::showError(15, 10, 65, 14, text.c_str());
+    return false;
+}
 
 void launchGame() {
     platform::setAttribute(screen::AttrPlain);
@@ -58,17 +129,18 @@ void launchGame() {
     int16_t gameType = value(settings::GameType);
     if (gameType == Local) {
         if (value(settings::ModemJoke) != 0) runModemJoke();
-        runCommand(localCommand(value(settings::PpBotCount), gameSkill()));
+        run(localCommand(value(settings::PpBotCount), gameSkill()));
         return;
     }
     if (gameType < Modem || gameType > Network) return;
-    if (!writeSetupFiles(gameType)) return;
+    LinkPlan plan;
+    if (!writeSetupFiles(gameType, plan)) return;
     if (gameType == Network) {
-        promptForKey("Press a key to start searching for network-players...");
-        runCommand(networkCommand(gameSkill(), value(settings::FewerPackets)));
+        promptForKey("Press a key to start searching for network-players...", plan.note);
+        run(networkCommand(gameSkill(), value(settings::FewerPackets)), plan.link);
     } else {
-        promptForKey("Press a key to start the modem/serial game...");
-        runCommand(modemCommand(gameSkill()));
+        promptForKey("Press a key to start the modem/serial game...", plan.note);
+        run(modemCommand(gameSkill()), plan.link);
     }
 }
 

@@ -184,6 +184,139 @@ TEST_F(LaunchGame, UnknownGameTypeRunsNothing) {
     EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);
 }
 
+// COMMIT.EXE as a DOS program, with a dosbox on PATH that runs nothing and a HOME whose DOSBox
+// configuration the test writes: what the launch prepares for DOSBox shows, nothing runs.
+class DosboxLauncher : public LaunchGame {
+protected:
+    void SetUp() override {
+        LaunchGame::SetUp();
+        scratch.write("COMMIT.EXE", "MZ" + std::string(62, '\0'));
+        std::filesystem::create_directories("BIN");
+        std::filesystem::create_directories("HOME/.dosbox");
+        scratch.write("BIN/dosbox", "#!/bin/sh\n");
+        std::filesystem::permissions("BIN/dosbox", std::filesystem::perms::owner_all);
+        for (const char* name : {"PATH", "HOME"}) saved_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+        setenv("PATH", (scratch.path() / "BIN").c_str(), 1);
+        setenv("HOME", (scratch.path() / "HOME").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, text] : saved_) setenv(name.c_str(), text.c_str(), 1);
+    }
+
+    // The prompt's first and third rows. The launcher never gets to run in this dosbox, which
+    // the error box after the prompt says: a key for each.
+    std::pair<std::string, std::string> prompt() {
+        std::string first, note;
+        headless::pushStep([&] {
+            first = headless::rowText(0);
+            note = headless::rowText(2);
+        });
+        headless::pushKeys({headless::Space, headless::Space});
+        launch::launchGame();
+        for (std::string* row : {&first, &note}) row->erase(row->find_last_not_of(' ') + 1);
+        return {first, note};
+    }
+
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DosboxLauncher, ModemDialsTheAddressWithItsPortAndFindsThePortWhereDosboxHasIt) {
+    struct Case {
+        int16_t gameType;
+        const char* phone;
+        const char* irq;
+        const char* uart;
+        const char* phoneLine;
+        const char* irqLine;
+        const char* uartLine;
+        const char* note;
+    } cases[] = {
+        // COMMIT.DAT's COMPORT is 1: "Default" means COM1.
+        {7, "192168001005", "Default", "0x3f8", "PHONENUMBER = \"192.168.1.5:2323\"", "IRQNUMBER = ~",
+         "UARTADDRESS = 0x3f8", ""},
+        {7, "duke.lan:4000", "5", "Default", "PHONENUMBER = \"duke.lan:4000\"", "IRQNUMBER = 4", "UARTADDRESS = 0x3F8",
+         "DOSBox emulates COM1 at 0x3F8, IRQ 4."},
+        {7, "911", "4", "0x2F8", "PHONENUMBER = \"911\"", "IRQNUMBER = 4", "UARTADDRESS = 0x3F8",
+         "DOSBox emulates COM1 at 0x3F8, IRQ 4."},
+        {8, "192168001005", "Default", "0x2e8", "PHONENUMBER = \"192168001005\"", "IRQNUMBER = 4",
+         "UARTADDRESS = 0x3F8", "DOSBox emulates COM1 at 0x3F8, IRQ 4."},
+    };
+    for (const Case& c : cases) {
+        scratch.write("COMMIT.DAT", CommitData);
+        value(settings::GameType) = c.gameType;
+        settings::setSlotText(value(settings::PhoneSlot), c.phone);
+        settings::setSlotText(value(settings::IrqSlot), c.irq);
+        settings::setSlotText(value(settings::UartSlot), c.uart);
+        auto [first, note] = prompt();
+        EXPECT_EQ(first, "Press a key to start the modem/serial game...");
+        EXPECT_EQ(note, c.note) << c.phone;
+        std::string commit = scratch.read("COMMIT.DAT");
+        for (const char* line : {c.phoneLine, c.irqLine, c.uartLine, "COMPORT = ~"}) {
+            EXPECT_TRUE(hasLine(commit, line)) << c.phone << " lacks " << line << " in\n" << commit;
+        }
+    }
+}
+
+TEST_F(LaunchGame, NativeLauncherGetsThePhoneNumberAndResourcesAsTyped) {
+    value(settings::GameType) = 7;
+    settings::setSlotText(value(settings::PhoneSlot), "192168001005");
+    settings::setSlotText(value(settings::IrqSlot), "5");
+    std::string note;
+    headless::pushStep([&] { note = headless::rowText(2); });
+    launchWithPrompt();
+    EXPECT_EQ(note, std::string(80, ' '));
+    std::string commit = scratch.read("COMMIT.DAT");
+    EXPECT_TRUE(hasLine(commit, "PHONENUMBER = \"192168001005\"")) << commit;
+    EXPECT_TRUE(hasLine(commit, "IRQNUMBER = 5")) << commit;
+}
+
+TEST_F(DosboxLauncher, NetworkPromptSaysWhenDosboxHasNoIpxTunnel) {
+    value(settings::GameType) = 9;
+    EXPECT_EQ(prompt(), std::make_pair(std::string("Press a key to start searching for network-players..."),
+                                       std::string("DOSBox has no IPX tunnel: see README, Playing together.")));
+    scratch.write("HOME/.dosbox/dosbox-0.74-3.conf", "[ipx]\nipx=true\n[autoexec]\nipxnet connect 10.0.0.2\n");
+    EXPECT_EQ(prompt().second, "");
+}
+
+TEST_F(DosboxLauncher, OnlyADialingGameChecksItsPhoneNumber) {
+    struct Case {
+        int16_t gameType;
+        int16_t connectType;
+        const char* phone;
+        const char* message;  // nullptr: dialable
+    } cases[] = {
+        {7, 13, "911", "Phone Number 911 is not an address."},
+        {8, 13, "my host", "Phone Number my host is not an address."},
+        {7, 13, "12345678901234567890", "Phone Number 12345678901234... is not an address."},
+        {7, 13, "10.0.0.2", nullptr},
+        {7, 14, "911", nullptr},
+        {8, 15, "911", nullptr},
+        {9, 13, "911", nullptr},
+    };
+    for (const Case& c : cases) {
+        headless::start();
+        value(settings::GameType) = c.gameType;
+        value(settings::ConnectType) = c.connectType;
+        settings::setSlotText(value(settings::PhoneSlot), c.phone);
+        std::string box;
+        if (c.message != nullptr) {
+            headless::pushStep([&] { box = headless::rowText(11, 16, 64); });
+            headless::pushKeys({headless::Space});
+        }
+        EXPECT_EQ(launch::phoneNumberDialable(), c.message == nullptr) << c.phone;
+        if (c.message != nullptr) {
+            EXPECT_NE(box.find(c.message), std::string::npos) << box;
+            EXPECT_EQ(headless::pendingKeys(), 0u);
+        }
+    }
+    // A native launcher dials whatever it is given.
+    launch::testing::installStandIn("COMMIT.EXE");
+    value(settings::GameType) = 7;
+    value(settings::ConnectType) = 13;
+    settings::setSlotText(value(settings::PhoneSlot), "911");
+    EXPECT_TRUE(launch::phoneNumberDialable());
+}
+
 TEST_F(LaunchGame, RealLauncherFilesKeepEverythingElse) {
     auto real = testing_support::realDataDirectory();
     if (real.empty()) GTEST_SKIP() << "no real game files";

@@ -1,6 +1,8 @@
 #include "launch/setup_values.h"
 
 #include "common/text.h"
+#include "launch/address.h"
+#include "launch/dosbox_link.h"
 #include "settings/settings.h"
 
 #include <string>
@@ -14,7 +16,7 @@ using settings::value;
 
 constexpr const char* CommitSection = "Commit";
 
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // "~" is the launcher's mark for its own default; the comparison is exact, case included.
 const char* launcherDefault(const char* text) { return common::sameText(text, "Default") ? "~" : text; }
@@ -48,6 +50,19 @@ void setNetworkValues(config::ConfigFile& commitData) {
     setCommit("SOCKETNUMBER", launcherDefault(socket), commitData);
     setCommit("COMMTYPE", "3", commitData);
     setCommit("NUMPLAYERS", std::to_string(value(settings::NetPlayers)), commitData);
+}
+
+bool setDosboxDialValues(config::ConfigFile& commitData, int16_t gameType, int port) {
+    NetAddress address;
+    if (gameType == 7 && parseAddress(slotOf(settings::PhoneSlot), ModemPort, address)) {
+        // DOSBox's modem dials TCP port 23 unless the number names one.
+        setCommit("PHONENUMBER", quoted(addressText(address)), commitData);
+    }
+    if (!namesOtherResources(port, slotOf(settings::IrqSlot), slotOf(settings::UartSlot))) return false;
+    ComResources standard = standardResources(port);
+    setCommit("IRQNUMBER", std::to_string(standard.irq), commitData);
+    setCommit("UARTADDRESS", standard.uart, commitData);
+    return true;
 }
 
 }  // namespace launch

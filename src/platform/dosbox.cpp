@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dosbox_config.h"
+#include "platform/dosbox_log.h"
 #include "platform/program_kind.h"
 #include "platform/temporaries.h"
 
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <filesystem>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ std::string makePrivateDirectory() {
     return pattern;
 }
 
-// Starts DOSBox with the signals a child expects and waits for it.
+// Starts DOSBox with the signals a child expects, its console output in the log, and waits for it.
 bool runAndWait(const std::string& dosbox, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(dosbox.c_str()));
@@ -81,15 +81,30 @@ bool runAndWait(const std::string& dosbox, const std::vector<std::string>& argum
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &unblocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    int log = openDosboxLog();
+    if (log >= 0) {
+        posix_spawn_file_actions_adddup2(&outputs, log, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&outputs, log, STDERR_FILENO);
+    }
     pid_t child = 0;
-    int started = posix_spawn(&child, dosbox.c_str(), nullptr, &attributes, argv.data(), environ);
+    int started = posix_spawn(&child, dosbox.c_str(), &outputs, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&outputs);
     posix_spawnattr_destroy(&attributes);
+    if (log >= 0) ::close(log);
     if (started != 0) return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return false;
     }
     return true;
+}
+
+// The user's own DOSBox configuration as it stands; false when there is none to read.
+bool readUserConfiguration(std::string& text) {
+    std::string path = userDosboxConfiguration(std::getenv("HOME"));
+    return !path.empty() && readWholeFile(path, text);
 }
 
 }  // namespace
@@ -122,9 +137,18 @@ bool dosboxAvailable() {
     return !findDosbox().empty();
 }
 
-bool dosboxMissingFor(const char* program) {
+bool runsInDosbox(const char* program) {
     std::string path = dosPath(program);
-    return !path.empty() && programKindOfFile(path.c_str()) == ProgramKind::Dos && !dosboxAvailable();
+    return !path.empty() && programKindOfFile(path.c_str()) == ProgramKind::Dos;
+}
+
+bool dosboxMissingFor(const char* program) {
+    return runsInDosbox(program) && !dosboxAvailable();
+}
+
+std::vector<std::string> userIpxnetCommands() {
+    std::string text;
+    return readUserConfiguration(text) ? ipxnetCommands(text) : std::vector<std::string>{};
 }
 
 std::string userDosboxConfiguration(const char* home) {
@@ -153,20 +177,18 @@ std::string userDosboxConfiguration(const char* home) {
     return chosen;
 }
 
-bool runDosProgram(const char* program, const std::vector<std::string>& arguments) {
+bool runDosProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link) {
     DosboxJob job;
     if (!dosCommandLine(program, arguments, job.commandLine)) return false;
     std::string dosbox = findDosbox();
     job.gameDirectory = currentDirectory();
     if (dosbox.empty() || job.gameDirectory.empty()) return false;
     job.program = program;
-    // Only the communication launcher starts network games; IPX stays idle for the others.
-    job.network = strcasecmp(program, "COMMIT.EXE") == 0;
+    job.link = link;
 
     std::string userText;
-    std::string userPath = userDosboxConfiguration(std::getenv("HOME"));
-    bool haveUser = !userPath.empty() && readWholeFile(userPath, userText);
-    if (haveUser) job.ipxnet = ipxnetCommands(userText);
+    bool haveUser = readUserConfiguration(userText);
+    takeUserChoices(job, userText);
 
     job.statusDirectory = makePrivateDirectory();
     if (job.statusDirectory.empty()) return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dosbox_config.h"
+
 #include <string>
 #include <vector>
 
@@ -24,10 +26,16 @@ bool dosboxMissingFor(const char* program);
 // DOSBox version) the one changed last. Empty when there is none.
 std::string userDosboxConfiguration(const char* home);
 
+// True when `program` in the current directory is a DOS program: it runs in DOSBox.
+bool runsInDosbox(const char* program);
+
+// The ipxnet commands of the user's own DOSBox configuration, which open the IPX tunnel.
+std::vector<std::string> userIpxnetCommands();
+
 // Runs the DOS `program` of the current directory with `arguments` (see dosCommandLine) in
-// DOSBox and waits for it. DOSBox always exits with 0, so the result is whether the DOS program
-// ran: false when the line is refused, DOSBox is missing or did not get as far as the program.
-// The terminal is the caller's to hand over.
-bool runDosProgram(const char* program, const std::vector<std::string>& arguments);
+// DOSBox, linked to other computers as `link` says, and waits for it. DOSBox always exits with
+// 0, so the result is whether the DOS program ran: false when the line is refused, DOSBox is
+// missing or did not get as far as the program. The terminal is the caller's to hand over.
+bool runDosProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link = {});
 
 }  // namespace platform

@@ -34,11 +34,17 @@ std::string_view trimmed(std::string_view line) {
 
 enum class LineRole { Setting, StartsAutoexec, EndsAutoexec };
 
-LineRole roleOf(std::string_view line) {
-    line = trimmed(line);
+// The name between "[" and "]" of a trimmed section line; false for any other line.
+bool sectionName(std::string_view line, std::string& name) {
     std::size_t close = line.find(']');
-    if (line.empty() || line[0] != '[' || close == std::string_view::npos) return LineRole::Setting;
-    std::string name(line.substr(1, close - 1));
+    if (line.empty() || line[0] != '[' || close == std::string_view::npos) return false;
+    name = line.substr(1, close - 1);
+    return true;
+}
+
+LineRole roleOf(std::string_view line) {
+    std::string name;
+    if (!sectionName(trimmed(line), name)) return LineRole::Setting;
     if (strcasecmp(name.c_str(), "autoexec") == 0) return LineRole::StartsAutoexec;
     for (const char* section : DosboxSections) {
         if (strcasecmp(name.c_str(), section) == 0) return LineRole::EndsAutoexec;
@@ -73,6 +79,30 @@ std::string batchText(std::string_view text) {
     }
     return out;
 }
+
+// The value DOSBox takes for `key` of [section]: the last such line, as DOSBox reads them.
+// Empty when none sets it.
+std::string settingOf(std::string_view configuration, const char* section, const char* key) {
+    std::string value;
+    bool inSection = false;
+    forEachLine(configuration, [&](std::string_view line, bool inAutoexec) {
+        line = trimmed(line);
+        if (inAutoexec || line.empty()) return;
+        std::string name;
+        if (roleOf(line) == LineRole::EndsAutoexec && sectionName(line, name)) {
+            inSection = strcasecmp(name.c_str(), section) == 0;
+            return;
+        }
+        std::size_t equals = line.find('=');
+        if (!inSection || line[0] == '#' || line[0] == '%' || equals == std::string_view::npos) return;
+        if (strcasecmp(std::string(trimmed(line.substr(0, equals))).c_str(), key) == 0) {
+            value = trimmed(line.substr(equals + 1));
+        }
+    });
+    return value;
+}
+
+std::string firstWord(const std::string& text) { return text.substr(0, text.find_first_of(" \t")); }
 
 bool quotedPath(const std::string& path, std::string& quoted) {
     if (path.empty() || hasAny(path, "\"") || hasControlByte(path)) return false;
@@ -117,23 +147,48 @@ std::vector<std::string> ipxnetCommands(std::string_view configuration) {
     return commands;
 }
 
+void takeUserChoices(DosboxJob& job, std::string_view userConfiguration) {
+    DosboxLink& link = job.link;
+    if (link.serialPort >= 1 && link.serialPort <= 4) {
+        std::string key = "serial" + std::to_string(link.serialPort);
+        std::string type = firstWord(settingOf(userConfiguration, "serial", key.c_str()));
+        if (!type.empty() && strcasecmp(type.c_str(), "dummy") != 0 && strcasecmp(type.c_str(), "disabled") != 0) {
+            link.serialPort = 0;
+            link.serialSetting.clear();
+        }
+    }
+    if (!link.ipx) return;
+    // ipx=false is what DOSBox writes into every configuration it makes: not a choice.
+    std::string ipx = firstWord(settingOf(userConfiguration, "ipx", "ipx"));
+    for (const char* on : {"true", "1", "on", "enabled"}) {
+        if (strcasecmp(ipx.c_str(), on) == 0) job.userIpx = true;
+    }
+    job.ipxnet = ipxnetCommands(userConfiguration);
+}
+
 std::string dosboxConfiguration(const DosboxJob& job) {
     std::string game;
     std::string status;
     if (!quotedPath(job.gameDirectory, game) || !quotedPath(job.statusDirectory, status)) return {};
     std::string text;
-    if (job.network) text += "[ipx]\nipx=true\n";
+    const DosboxLink& link = job.link;
+    if (link.serialPort >= 1 && link.serialPort <= 4 && !link.serialSetting.empty()) {
+        if (hasAny(link.serialSetting, "\r\n")) return {};
+        text += "[serial]\nserial" + std::to_string(link.serialPort) + "=" + link.serialSetting + "\n";
+    }
+    if (link.ipx && !job.userIpx) text += "[ipx]\nipx=true\n";
     text += "[autoexec]\n@echo off\n";
     text += "mount c " + game + "\n";
     text += "mount d " + status + "\n";
     text += "c:\n";
     // Without the program DOS would only say "Illegal command" and the status would still be written.
     text += "if not exist " + batchText(job.program) + " exit\n";
-    if (job.network) {
+    if (link.ipx) {
         for (const std::string& command : job.ipxnet) text += command + "\n";
     }
-    text += batchText(job.commandLine) + "\n";
+    // Written before the program starts: a user who closes the DOSBox window ends a game that ran.
     text += "echo ran>d:\\" + std::string(DosboxStatusFile) + "\n";
+    text += batchText(job.commandLine) + "\n";
     text += "exit\n";
     return text;
 }

@@ -14,7 +14,7 @@ namespace platform {
 // The PSP holds the command tail in 127 bytes, the closing carriage return included.
 constexpr std::size_t DosTailLimit = 126;
 
-// Written on the second drive once the DOS program has returned.
+// Written on the second drive just before the DOS program starts.
 constexpr const char* DosboxStatusFile = "STATUS.TXT";
 
 // The DOS command line: the program, then every argument after one blank, so an empty argument
@@ -29,14 +29,27 @@ std::string withoutAutoexec(std::string_view configuration);
 // The "ipxnet" commands of the user's [autoexec]: a network game needs the tunnel they open.
 std::vector<std::string> ipxnetCommands(std::string_view configuration);
 
+// How a communication game reaches the other computers through DOSBox.
+struct DosboxLink {
+    int serialPort = 0;         // 1 to 4: serialN gets `serialSetting`; 0: no serial port
+    std::string serialSetting;  // "modem listenport:2323", "nullmodem port:2324", ...
+    bool ipx = false;           // IPX on, with the user's ipxnet commands
+};
+
 struct DosboxJob {
     std::string gameDirectory;    // absolute; drive C:
     std::string statusDirectory;  // absolute and private; drive D:, receives the status file
     std::string program;          // the DOS name that starts the command line
     std::string commandLine;      // from dosCommandLine
-    bool network = false;         // IPX on, with the user's ipxnet commands
+    DosboxLink link;
+    bool userIpx = false;         // the user's own configuration turns IPX on: ours leaves it
     std::vector<std::string> ipxnet;
 };
+
+// What the user's own configuration decides for the link: a serial port they set to anything
+// but dummy or disabled stays theirs, and so does IPX they turned on; an IPX link takes the
+// ipxnet commands of their [autoexec].
+void takeUserChoices(DosboxJob& job, std::string_view userConfiguration);
 
 // Our configuration, the last -conf. Empty when a directory cannot be quoted for DOSBox
 // (a double quote or a control byte, such as a line break, in its path).

@@ -101,7 +101,7 @@ DosboxJob localJob() {
     return job;
 }
 
-TEST(DosboxConfiguration, RunsTheLineAndRecordsThatItRan) {
+TEST(DosboxConfiguration, RecordsThatTheProgramStartsThenRunsTheLine) {
     EXPECT_EQ(platform::dosboxConfiguration(localJob()),
               "[autoexec]\n"
               "@echo off\n"
@@ -109,18 +109,67 @@ TEST(DosboxConfiguration, RunsTheLineAndRecordsThatItRan) {
               "mount d \"/tmp/korbot-dosbox-abc123\"\n"
               "c:\n"
               "if not exist DUKE3D.EXE exit\n"
-              "DUKE3D.EXE -map KOR-BOT.MAP  /q2 /c1 /s1 /xKOR-BOT.CON /gKOR-BOT.GRP\n"
               "echo ran>d:\\STATUS.TXT\n"
+              "DUKE3D.EXE -map KOR-BOT.MAP  /q2 /c1 /s1 /xKOR-BOT.CON /gKOR-BOT.GRP\n"
               "exit\n");
 }
 
 TEST(DosboxConfiguration, NetworkGameTurnsIpxOnAndOpensTheTunnel) {
     DosboxJob job = localJob();
-    job.network = true;
+    job.link.ipx = true;
     std::string text = platform::dosboxConfiguration(job);
     EXPECT_EQ(text.rfind("[ipx]\nipx=true\n[autoexec]\n", 0), 0u) << text;
-    EXPECT_NE(text.find("if not exist DUKE3D.EXE exit\nipxnet connect 10.0.0.2\nDUKE3D.EXE -map"), std::string::npos)
+    EXPECT_NE(text.find("if not exist DUKE3D.EXE exit\nipxnet connect 10.0.0.2\necho ran>d:\\STATUS.TXT\nDUKE3D.EXE -map"), std::string::npos)
         << text;
+}
+
+TEST(UserConfiguration, ItsOwnSerialPortStaysAsDosboxReadsIt) {
+    struct Case {
+        const char* name;
+        const char* configuration;
+        bool oursStays;
+    } cases[] = {
+        {"none", "", true},
+        {"dummy", "[serial]\nserial2=dummy\n", true},
+        {"disabled", "[SERIAL]\r\nSerial2 = Disabled\r\n", true},
+        {"modem", "[serial]\nserial2=modem listenport:23\n", false},
+        {"blanks and case", "  [Serial]  \n  SERIAL2 =  NullModem port:5000\r\n", false},
+        {"another port", "[serial]\nserial1=modem\n", true},
+        {"the last line wins", "[serial]\nserial2=modem\nserial2=dummy\n", true},
+        {"other section", "[dos]\nserial2=modem\n", true},
+        {"unknown section goes on", "[serial]\n[mine]\nserial2=modem\n", false},
+        {"commented", "[serial]\n# serial2=modem\n", true},
+        {"in the autoexec", "[autoexec]\nserial2=modem\n", true},
+    };
+    for (const Case& c : cases) {
+        DosboxJob job;
+        job.link.serialPort = 2;
+        job.link.serialSetting = "nullmodem port:2324";
+        platform::takeUserChoices(job, c.configuration);
+        EXPECT_EQ(job.link.serialPort == 2, c.oursStays) << c.name;
+    }
+}
+
+TEST(UserConfiguration, IpxTheUserTurnedOnStandsAndFalseIsOnlyDosboxsDefault) {
+    for (const char* on : {"[ipx]\nipx=true\n", "[ipx]\nIPX = 1\n", "[ipx]\nipx=on\n"}) {
+        DosboxJob job = localJob();
+        job.link.ipx = true;
+        platform::takeUserChoices(job, on);
+        EXPECT_TRUE(job.userIpx) << on;
+        EXPECT_EQ(platform::dosboxConfiguration(job).find("[ipx]"), std::string::npos) << on;
+    }
+    DosboxJob job = localJob();
+    job.link.ipx = true;
+    platform::takeUserChoices(job, std::string("[ipx]\nipx=false\n") + UserConfiguration + "\n[ipx]\nipx=false\n");
+    EXPECT_FALSE(job.userIpx);
+    EXPECT_EQ(job.ipxnet, (std::vector<std::string>{"IPXNET connect 10.0.0.2", "ipxnet startserver"}));
+    EXPECT_EQ(platform::dosboxConfiguration(job).rfind("[ipx]\nipx=true\n[autoexec]\n", 0), 0u);
+
+    DosboxJob modem;
+    modem.link.serialPort = 2;
+    modem.link.serialSetting = "modem listenport:2323";
+    platform::takeUserChoices(modem, UserConfiguration);
+    EXPECT_TRUE(modem.ipxnet.empty()) << "the tunnel is for network games only";
 }
 
 TEST(DosboxConfiguration, DoublesEveryPercentAndRefusesUnquotablePaths) {

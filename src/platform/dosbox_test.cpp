@@ -1,4 +1,5 @@
 #include "platform/dosbox.h"
+#include "platform/dosbox_log.h"
 #include "platform/process.h"
 
 #include "fixtures/com_image/com_image.h"
@@ -71,6 +72,7 @@ protected:
         path_.emplace("PATH", (work_.path() / "bin").string() + ":" + std::getenv("PATH"));
         home_.emplace("HOME", home().string());
         tmp_.emplace("TMPDIR", (work_.path() / "tmp").string());
+        state_.emplace("XDG_STATE_HOME", (work_.path() / "state").string());
         video_.emplace("SDL_VIDEODRIVER", "dummy");
         audio_.emplace("SDL_AUDIODRIVER", "dummy");
     }
@@ -86,7 +88,7 @@ protected:
 
     std::string dosbox_;
     ScratchDirectory work_;
-    std::optional<ScopedVariable> path_, home_, tmp_, video_, audio_;
+    std::optional<ScopedVariable> path_, home_, tmp_, state_, video_, audio_;
 };
 
 TEST_F(RealDosbox, LocalGameGetsExactlyItsCommandTail) {
@@ -102,6 +104,12 @@ TEST_F(RealDosbox, LocalGameGetsExactlyItsCommandTail) {
     EXPECT_EQ(namesIn(game.path()), (std::set<std::string>{"duke3d.exe", "TAIL.TXT", "ENV.TXT"}));
     EXPECT_TRUE(fs::is_empty(home()));
     expectNothingLeftBehind();
+    // What DOSBox said went to its log, which the next run replaces.
+    std::string log = work_.read("state/korbot-setup/dosbox.log");
+    EXPECT_NE(log.find("DOSBox"), std::string::npos) << log;
+    work_.write("state/korbot-setup/dosbox.log", "an old run's log\n");
+    ASSERT_TRUE(platform::runProgram("DUKE3D.EXE", LocalArguments));
+    EXPECT_EQ(work_.read("state/korbot-setup/dosbox.log").find("an old run"), std::string::npos);
 }
 
 TEST_F(RealDosbox, EveryGameTypeLaunches) {
@@ -199,6 +207,20 @@ TEST(Dosbox, RefusedLineStartsNothing) {
     EXPECT_FALSE(platform::runDosProgram("DUKE3D.EXE", {std::string(130, 'x')}));
     EXPECT_FALSE(game.exists("TAIL.TXT"));
     EXPECT_FALSE(game.exists("KOR-BOT.SET"));
+}
+
+TEST(DosboxLog, LivesInTheStateFolderOfTheXdgRules) {
+    struct Case {
+        const char* stateHome;
+        const char* home;
+        const char* path;
+    };
+    for (const Case& c : {Case{"/s", "/h", "/s/korbot-setup/dosbox.log"}, Case{"", "/h", "/h/.local/state/korbot-setup/dosbox.log"},
+                          Case{nullptr, "/h", "/h/.local/state/korbot-setup/dosbox.log"},
+                          Case{"state", "/h", "/h/.local/state/korbot-setup/dosbox.log"},  // relative: ignored
+                          Case{nullptr, "home", ""}, Case{nullptr, nullptr, ""}}) {
+        EXPECT_EQ(platform::dosboxLogPath(c.stateHome, c.home), c.path) << (c.stateHome ? c.stateHome : "(unset)");
+    }
 }
 
 TEST(Dosbox, UserConfigurationIsTheOneChangedLast) {

@@ -67,7 +67,7 @@ std::vector<std::string> nativeArguments(const std::vector<std::string>& argumen
     return kept;
 }
 
-bool runProgram(const char* program, const std::vector<std::string>& arguments) {
+bool runProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link) {
     std::string path = dosPath(program);
     if (path.empty()) return false;
     ProgramKind kind = programKindOfFile(path.c_str());
@@ -82,7 +82,7 @@ bool runProgram(const char* program, const std::vector<std::string>& arguments) 
     sigaction(SIGINT, &ignore, &oldInterrupt);
     sigaction(SIGQUIT, &ignore, &oldQuit);
 
-    bool ran = kind == ProgramKind::Dos ? runDosProgram(program, arguments) : runNative(path, arguments, oldInterrupt, oldQuit);
+    bool ran = kind == ProgramKind::Dos ? runDosProgram(program, arguments, link) : runNative(path, arguments, oldInterrupt, oldQuit);
 
     sigaction(SIGINT, &oldInterrupt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dosbox_config.h"
+
 #include <string>
 #include <vector>
 
@@ -10,10 +12,12 @@ namespace platform {
 // native program (ELF, script) directly, a DOS program through DOSBox, anything else not at all.
 // An empty argument stands for an empty placeholder of the DOS command line: DOSBox gets the
 // line with its blanks as they stand, a native program does not see it.
-// Before the program starts the terminal is handed over (cooked mode, plain colours, cursor
-// visible); afterwards raw mode returns and the next flush repaints everything. The exit status
-// is not looked at. False when it could not start.
-bool runProgram(const char* program, const std::vector<std::string>& arguments);
+// Before the program starts the terminal is handed over (releaseTerminal); afterwards raw mode
+// returns and the next flush repaints everything. The exit status is not looked at. False when
+// it could not start: a file that cannot be executed, of a refused kind, or a DOS program that
+// DOSBox did not get as far as. `link` is for a DOS program: how DOSBox connects it to other
+// computers.
+bool runProgram(const char* program, const std::vector<std::string>& arguments, const DosboxLink& link = {});
 
 // The arguments a native program gets: every non-empty one.
 std::vector<std::string> nativeArguments(const std::vector<std::string>& arguments);

@@ -27,6 +27,12 @@ namespace {
 constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // Default colours, wrap, cursor, main screen: also written from signal handlers.
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// A child program runs on our screen as it stands, in plain colours, with wrap and cursor on.
+constexpr char LendSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, as a DOS program finds the screen
+// Back from a child: our screen again (without saving the cursor a second time over the user's),
+// no wrap, no cursor. A child that left for the main screen is brought back too.
+constexpr char ReclaimSequence[] = "\x1b[?47h\x1b[?7l\x1b[?25l";
 
 // How long a check for a waiting key sleeps when none is there. poll() returns the moment a
 // byte arrives or a signal asks for a repaint (the wake pipe), so this only sets how often an
@@ -53,6 +59,7 @@ termios originalModes;
 termios rawModes;
 struct sigaction previousActions[SignalSlots];
 volatile sig_atomic_t terminalOwned = 0;  // raw mode and the alternate screen are in force, or being set
+volatile sig_atomic_t screenLent = 0;     // a child program runs on the alternate screen, in cooked mode
 volatile sig_atomic_t sizeChanged = 0;
 volatile sig_atomic_t repaintNeeded = 0;
 // Signal handlers write a byte here so that a wait for a key wakes to repaint; a byte written
@@ -89,6 +96,7 @@ void giveBack() {
     writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
     terminalOwned = 0;
+    screenLent = 0;
 }
 
 void takeOver() {
@@ -104,7 +112,7 @@ void takeOver() {
 // Puts the terminal back and removes our temporary files, then lets the signal do what it
 // would have done without us.
 void onEndingSignal(int signal) {
-    if (terminalOwned) giveBack();
+    if (terminalOwned || screenLent) giveBack();
     removeTemporaries();
     sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);  // blocked until the handler returns, then delivered as before
@@ -113,7 +121,8 @@ void onEndingSignal(int signal) {
 void onSuspend(int) {
     int savedErrno = errno;
     bool owned = terminalOwned;
-    if (owned) giveBack();
+    bool lent = screenLent;
+    if (owned || lent) giveBack();
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     struct sigaction ours;
@@ -125,6 +134,12 @@ void onSuspend(int) {
     raise(SIGTSTP);  // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
     if (owned) takeOver();
+    if (lent) {
+        // The child goes on where it was stopped, on our screen again.
+        writeRaw(EnterSequence, sizeof EnterSequence - 1);
+        writeRaw(LendSequence, sizeof LendSequence - 1);
+        screenLent = 1;
+    }
     errno = savedErrno;
 }
 
@@ -242,6 +257,11 @@ public:
 
     ColourMode mode() const { return mode_; }
     int columns() const { return columns_; }
+
+    void dropKeys() {
+        decoder_ = KeyDecoder{};
+        keys_.clear();
+    }
 
 private:
     // While the terminal shows the request to enlarge it, the program waits: a key typed
@@ -373,10 +393,11 @@ bool openTerminal(std::string& error) {
 
 void closeTerminal(bool keepScreen) {
     if (!terminalOpen) return;
-    if (terminalOwned) {
+    if (terminalOwned || screenLent) {
         writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
         terminalOwned = 0;
+        screenLent = 0;
     }
     if (keepScreen) {
         backend.measure();
@@ -390,14 +411,29 @@ void closeTerminal(bool keepScreen) {
 
 void releaseTerminal() {
     if (!terminalOpen || !terminalOwned) return;
-    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+    backend.flush(screenState());  // the last lines before the child stay on its screen
+    std::string lend = LendSequence;
+    appendColours(PlainAttribute, backend.mode(), lend);
+    writeRaw(lend.data(), lend.size());
+    screenLent = 1;
     terminalOwned = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
+    // Keys typed while the child was being prepared were meant for us, not for it.
+    backend.dropKeys();
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void reclaimTerminal() {
     if (!terminalOpen || terminalOwned) return;
-    takeOver();
+    if (screenLent) {
+        writeRaw(ReclaimSequence, sizeof ReclaimSequence - 1);
+    } else {
+        writeRaw(EnterSequence, sizeof EnterSequence - 1);
+    }
+    screenLent = 0;
+    terminalOwned = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+    repaintNeeded = 1;
     sizeChanged = 1;  // the child may have seen the terminal resized
 }
 

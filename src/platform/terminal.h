@@ -20,9 +20,11 @@ bool openTerminal(std::string& error);
 // picture stays on the terminal after the program has ended.
 void closeTerminal(bool keepScreen);
 
-// Hands the terminal to a child process (cooked mode, main screen, cursor visible, default
-// colours) and takes it back (raw mode, alternate screen, everything drawn anew at the next
-// flush). Nothing happens while the terminal is not the console.
+// Hands the terminal to a child process and takes it back. The child gets the cooked mode, the
+// cursor, plain colours and the program's own screen with everything drawn so far, so that its
+// output never lands on the user's screen; keys typed before it starts are thrown away. Taken
+// back: raw mode, everything drawn anew at the next flush. Nothing happens while the terminal
+// is not the console.
 void releaseTerminal();
 void reclaimTerminal();
 

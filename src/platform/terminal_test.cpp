@@ -298,9 +298,12 @@ TEST(Terminal, CloseLeavesTheLastPictureOnTheMainScreen) {
     EXPECT_TRUE(output.ends_with("\x1b[0m\r\x1b[1A\x1b[4C")) << testing::PrintToString(output.substr(output.size() - 20));
 }
 
-TEST(Terminal, ChildProcessGetsAnOrdinaryTerminalAndTheScreenComesBack) {
+TEST(Terminal, ChildProcessGetsAnOrdinaryTerminalOnOurScreenAndNoKeysTypedBefore) {
     testing_support::ScratchDirectory directory;
-    directory.write("DUKE3D.EXE", "#!/bin/sh\nstty -a > MODES.TXT\n");
+    // The program records its modes and whatever input it finds within 0.3 seconds.
+    directory.write("DUKE3D.EXE",
+                    "#!/bin/sh\nstty -a > MODES.TXT\necho CHILD-OUTPUT\n"
+                    "stty -icanon min 0 time 3\ndd bs=64 count=1 of=TYPED.TXT 2>/dev/null\n");
     std::filesystem::permissions(directory.path() / "DUKE3D.EXE", std::filesystem::perms::owner_all);
     PtyChild child([] {
         std::string error;
@@ -308,21 +311,33 @@ TEST(Terminal, ChildProcessGetsAnOrdinaryTerminalAndTheScreenComesBack) {
         placeCursor(1, 1);
         writeText("MENU");
         flushScreen();
+        // Keys typed meanwhile wait unread until the program starts.
+        pollfd typed = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&typed, 1, 5000) != 1) _exit(3);
+        placeCursor(1, 3);
+        writeText("LAST LINE");  // drawn, but not yet shown
         runProgram("duke3d.exe", {});
         writeText(" AGAIN");
         for (;;) readKey();
     });
+    ASSERT_TRUE(child.waitFor("MENU"));
+    child.type("typed ahead");
     ASSERT_TRUE(child.waitFor("AGAIN"));
     EXPECT_TRUE(rawModes(child.modes()));
     std::string modes = directory.read("MODES.TXT");
     EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
     EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+    EXPECT_EQ(directory.read("TYPED.TXT"), "");
     const std::string& output = child.output();
-    std::size_t handedOver = output.find(LeaveAlternateScreen);
-    ASSERT_NE(handedOver, std::string::npos);
-    std::size_t back = output.find(EnterAlternateScreen, handedOver);
-    ASSERT_NE(back, std::string::npos);
-    EXPECT_NE(output.find("MENU", back), std::string::npos);  // everything drawn again
+    // The child writes below what was drawn, on our screen: the user's screen is not touched.
+    std::size_t last = output.find("LAST LINE");
+    std::size_t childOutput = output.find("CHILD-OUTPUT");
+    ASSERT_NE(last, std::string::npos);
+    ASSERT_NE(childOutput, std::string::npos);
+    EXPECT_LT(last, childOutput);
+    EXPECT_EQ(output.find(LeaveAlternateScreen), std::string::npos);
+    EXPECT_NE(output.find("\x1b[?25h", last), std::string::npos);  // the cursor for the child
+    EXPECT_NE(output.find("MENU", childOutput), std::string::npos);  // everything drawn again
 }
 
 TEST(Terminal, RefusesWhenStandardInputOrOutputIsNotATerminal) {

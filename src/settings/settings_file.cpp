@@ -158,11 +158,11 @@ void loadSettings() {
     rebuildPriorityList();
 }
 
-void saveSettings() {
+bool saveSettings() {
     Image image = {};
     putValues(image);
     putTexts(image);
-    platform::replaceDosFile(SettingsFileName, image, FileSize);
+    return platform::replaceDosFile(SettingsFileName, image, FileSize);
 }
 
 }  // namespace settings

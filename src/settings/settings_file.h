@@ -5,6 +5,7 @@
 namespace settings {
 
 void loadSettings();
-void saveSettings();
+// False when the file could not be written; the old one is then as it was.
+bool saveSettings();
 
 }  // namespace settings

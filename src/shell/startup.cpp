@@ -116,8 +116,10 @@ int16_t runMainMenu() {
         case 0:
             continue;
         case 2:
-            saveSettings();
-            return 0;
+            if (saveSettings()) return 0;
+            // Nothing is lost: the user can put the fault right and answer again.
+            screen::showError(15, 10, 65, 14, "Settings could not be saved.");
+            continue;
         default:
             return 0;
         }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,28 @@ TEST_F(Startup, TheSaveQuestionWritesTheFileOnlyOnYes) {
     pushKeyList(flipJoke + std::vector<int>{Enter});
     shell::runSetup(false);
     EXPECT_NE(directory.read("KOR-BOT.SET"), before);
+    restoreDefaults();
+    loadSettings();
+    EXPECT_EQ(value(ModemJoke), 1 - DefaultSettings.values[ModemJoke]);
+}
+
+TEST_F(Startup, ASaveThatFailsIsToldAndTheMenuComesBackToAnswerAgain) {
+    // A folder where the settings file belongs: no file can replace it.
+    std::filesystem::create_directory(directory.path() / "KOR-BOT.SET");
+    pushKeyList({Down, Down, Down, Down, Space, Escape, Enter});
+    std::string box;
+    pushStep([&] {
+        for (int row = 10; row <= 14; ++row) box += rowText(row, 15, 65) + "\n";
+    });
+    pushKeyList({Space});
+    pushStep([&] {
+        EXPECT_EQ(attrAt(28, 14), screen::AttrSelected);  // the main menu, on the modem joke
+        std::filesystem::remove(directory.path() / "KOR-BOT.SET");  // the user puts it right
+    });
+    pushKeyList({Escape, Enter});
+    shell::runSetup(false);
+    EXPECT_NE(box.find("Settings could not be saved."), std::string::npos) << box;
+    EXPECT_EQ(platform::headless::pendingKeys(), 0u);
     restoreDefaults();
     loadSettings();
     EXPECT_EQ(value(ModemJoke), 1 - DefaultSettings.values[ModemJoke]);

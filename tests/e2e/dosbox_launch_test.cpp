@@ -33,6 +33,7 @@ protected:
         fs::permissions(work_.path() / "bin/dosbox", fs::perms::owner_all);
         options_.environment = {"PATH=" + (work_.path() / "bin").string() + ":" + std::getenv("PATH"),
                                 "HOME=" + home().string(), "TMPDIR=" + (work_.path() / "tmp").string(),
+                                "XDG_STATE_HOME=" + (work_.path() / "state").string(),
                                 "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     }
 
@@ -53,10 +54,14 @@ protected:
         EXPECT_EQ(s.exitCode(), 0) << s.screenText();
     }
 
-    // DOSBox touched neither HOME nor left its private files in TMPDIR.
+    // DOSBox touched neither HOME nor left its private files in TMPDIR; what it said is in its
+    // log, not on the terminal.
     void expectNothingOutsideTheGame() const {
         EXPECT_TRUE(fs::is_empty(home()));
         EXPECT_TRUE(fs::is_empty(work_.path() / "tmp"));
+        std::string log = work_.read("state/korbot-setup/dosbox.log");
+        EXPECT_NE(log.find("DOSBox"), std::string::npos) << log;
+        EXPECT_FALSE(session_->screenContains("DOSBox")) << session_->screenText();
     }
 
     testing_support::ScratchDirectory work_;

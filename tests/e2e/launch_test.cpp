@@ -83,6 +83,25 @@ TEST(LocalLaunch, UserMapNeedsNoExtractorAndKeepsItsFile) {
     expectTerminalRestored(s);
 }
 
+TEST(LocalLaunch, AWindowsProgramAsTheGameIsToldAndEverythingPreparedGoes) {
+    GameDirectory game;
+    game.write("DUKE3D.EXE", std::string("MZ") + std::string(0x3a, '\0') + std::string("\x40\0\0\0PE\0\0", 8));
+    auto session = game.start();
+    TerminalSession& s = *session;
+    ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(turnJokeOffAndGoToLaunch(s));
+    s.pressKey(VTERM_KEY_ENTER);
+
+    ASSERT_TRUE(s.waitForRowText(11, "DUKE3D.EXE could not be started.")) << s.screenText();
+    EXPECT_EQ(s.vgaAttribute(15, 10) >> 4, 4) << s.screenText();  // the red box at (15, 10)
+    s.typeText(" ");
+    ASSERT_TRUE(s.waitForExit()) << s.screenText();
+    EXPECT_EQ(s.exitCode(), 0);
+    expectGeneratedFilesGone(game);
+    EXPECT_FALSE(game.existsAnyCase("E1L1.MAP")) << game.listing();
+    expectTerminalRestored(s);
+}
+
 TEST(NetworkLaunch, PromptAnsweredLauncherGetsItsSetupAndCommitDatIsPutBack) {
     GameDirectory game;
     const std::string commitData = game.read("COMMIT.DAT");

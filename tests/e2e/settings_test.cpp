@@ -67,14 +67,7 @@ TEST(SettingsThroughTheMenus, CustomProfileGameTypeAndPlayerNameAreSaved) {
     ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
 
     // A text field: the network player's name.
-    pressDown(s, 3);
-    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 27, 11, "Local Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_END);
-    ASSERT_TRUE(waitForHighlight(s, 27, 14, "Network Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Change Number Of Players")) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(openNetworkGameMenu(s));
     EXPECT_EQ(s.rowText(10, 20, 23), "Player Name ( KOR-Bot )");
     pressDown(s, 2);
     ASSERT_TRUE(waitForHighlight(s, 20, 14, "Change Player Name")) << s.screenText();

@@ -93,7 +93,7 @@ void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
     ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
 }
 
-void chooseNetworkGameAndGoToLaunch(TerminalSession& s) {
+void openNetworkGameMenu(TerminalSession& s) {
     pressDown(s, 3);
     ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
     s.pressKey(VTERM_KEY_ENTER);
@@ -102,6 +102,10 @@ void chooseNetworkGameAndGoToLaunch(TerminalSession& s) {
     ASSERT_TRUE(waitForHighlight(s, 27, 14, "Network Game")) << s.screenText();
     s.pressKey(VTERM_KEY_ENTER);
     ASSERT_TRUE(waitForHighlight(s, 20, 12, "Change Number Of Players")) << s.screenText();
+}
+
+void chooseNetworkGameAndGoToLaunch(TerminalSession& s) {
+    ASSERT_NO_FATAL_FAILURE(openNetworkGameMenu(s));
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Network )")) << s.screenText();
     pressDown(s, 2);

@@ -46,6 +46,8 @@ void turnModemJokeOff(TerminalSession& session, int from = 0);
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
+// From the main menu's first item: a network game chosen, its menu open on its first item.
+void openNetworkGameMenu(TerminalSession& session);
 // From the main menu's first item: a network game, then the highlight on "Save & Launch KOR-BOT".
 void chooseNetworkGameAndGoToLaunch(TerminalSession& session);
 

@@ -11,7 +11,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // A game directory GAME with stand-ins for the outside programs, inside a scratch folder that
 // stands for everything outside it.
@@ -37,6 +41,17 @@ inline std::string readFile(const std::filesystem::path& path) { return launch::
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The game directory's files and their bytes, but the settings file and the stand-ins' record.
+inline std::map<std::string, std::string> gameContents() {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        if (name == "KOR-BOT.SET" || name == launch::testing::RecordFolder) continue;
+        contents[name] = readFile(entry.path());
+    }
+    return contents;
 }
 
 class GameDirectory : public testing::Test {
@@ -72,6 +87,42 @@ public:
         platform::headless::pushKeys({platform::headless::Space});
         EXPECT_EQ(command(), expectedResult);
         return box;
+    }
+
+    // Runs the command in a child process, after `prepare` there (false: the child gives up):
+    // for faults the test itself must not suffer, such as lost rights or a file size limit.
+    // Gives the message box area at every key read and the command's result, or what went wrong.
+    std::string runInChild(const std::function<bool()>& prepare, int16_t (*command)()) {
+        int channel[2];
+        if (pipe(channel) != 0) return "no pipe";
+        pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            if (!prepare()) _exit(2);
+            // Every key the command waits for is a Space, and each time the box area is noted.
+            std::string report;
+            std::function<void()> snapshot = [&] {
+                for (int row = 10; row <= 14; ++row) report += platform::headless::rowText(row, 15, 65) + "\n";
+                platform::headless::pushKeys({platform::headless::Space});
+                platform::headless::pushStep(snapshot);
+            };
+            platform::headless::pushStep(snapshot);
+            int16_t result = command();
+            report += "result " + std::to_string(result);
+            ssize_t written = write(channel[1], report.data(), report.size());
+            _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 4);
+        }
+        close(channel[1]);
+        std::string report;
+        char buffer[512];
+        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return "child ended with status " + std::to_string(status) + ": " + report;
+        }
+        return report;
     }
 
     testing_support::ScratchDirectory scratch;

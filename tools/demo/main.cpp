@@ -1,13 +1,26 @@
 // korbot-demo [DIRECTORY]: creates or refreshes a demo game directory for korbot-setup.
 
+#include "common/standard_options.h"
 #include "demo_game.h"
 
 #include <cstdio>
 #include <filesystem>
 
+namespace {
+
+constexpr const char* Usage =
+    "Usage: korbot-demo [DIRECTORY]\n"
+    "       korbot-demo -h | --help | -V | --version\n"
+    "Creates or refreshes a demo game directory for korbot-setup, made of our own files\n"
+    "(default: demo-game). A refresh keeps the KOR-BOT.SET in it.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: korbot-demo [DIRECTORY]\n");
+    if (int status = common::answerStandardOption(argc, argv, "korbot-demo", Usage); status >= 0) return status;
+    // A name starting with "-" is a mistyped option far more often than a directory.
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fputs(Usage, stderr);
         return 2;
     }
     std::filesystem::path directory = argc == 2 ? argv[1] : "demo-game";
@@ -24,6 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korbot-demo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("Demo game directory ready: %s\n", std::filesystem::absolute(directory).c_str());
+    const std::filesystem::path shown = std::filesystem::absolute(directory, failed);
+    std::printf("Demo game directory ready: %s\n", (failed ? directory : shown).c_str());
     return 0;
 }

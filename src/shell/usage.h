@@ -1,0 +1,9 @@
+#pragma once
+
+// What `korbot-setup --help` prints.
+
+namespace shell {
+
+const char* usageText();
+
+}  // namespace shell
