@@ -95,7 +95,9 @@ std::string withoutTrailingBlanks(std::string line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     DosboxJob job;
-    job.network = input.ConsumeBool();
+    job.link.ipx = input.ConsumeBool();
+    job.link.serialPort = input.ConsumeIntegralInRange(0, 5);
+    job.link.serialSetting = input.ConsumeRandomLengthString(80);
     job.program = input.ConsumeBool() ? "COMMIT.EXE" : "DUKE3D.EXE";
     job.gameDirectory = input.ConsumeRandomLengthString(300);
     job.statusDirectory = input.ConsumeRandomLengthString(300);
@@ -108,14 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     if (!dosCommandLine(job.program.c_str(), arguments, job.commandLine)) return 0;
     FUZZ_CHECK(job.commandLine.size() <= job.program.size() + DosTailLimit);
-    if (job.network) job.ipxnet = ipxnetCommands(user);
+    takeUserChoices(job, user);
     const std::string ours = dosboxConfiguration(job);
     if (ours.empty()) return 0;
 
     std::string line = job.program;
     for (const std::string& argument : arguments) line += " " + argument;
     const std::vector<std::string> ran = autoexecLines(ours);
-    const std::size_t ipxnet = job.ipxnet.size();
+    const std::size_t ipxnet = job.link.ipx ? job.ipxnet.size() : 0;
     FUZZ_CHECK(ran.size() == 8 + ipxnet);
     FUZZ_CHECK(expandsTo(ran[0], "@echo off"));
     FUZZ_CHECK(expandsTo(ran[1], "mount c \"" + job.gameDirectory + "\""));
@@ -126,8 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(strncasecmp(ran[5 + i].c_str(), "ipxnet", 6) == 0);
         FUZZ_CHECK(autoexecLines("[autoexec]\n" + job.ipxnet[i]) == std::vector<std::string>{ran[5 + i]});
     }
-    FUZZ_CHECK(expandsTo(ran[5 + ipxnet], withoutTrailingBlanks(line)));
-    FUZZ_CHECK(expandsTo(ran[6 + ipxnet], "echo ran>d:\\" + std::string(DosboxStatusFile)));
+    FUZZ_CHECK(expandsTo(ran[5 + ipxnet], "echo ran>d:\\" + std::string(DosboxStatusFile)));
+    FUZZ_CHECK(expandsTo(ran[6 + ipxnet], withoutTrailingBlanks(line)));
     FUZZ_CHECK(expandsTo(ran[7 + ipxnet], "exit"));
+
+    // Nor does any text add a line anywhere else: a serial port and IPX are a header and one
+    // setting each.
+    bool serial = job.link.serialPort >= 1 && job.link.serialPort <= 4 && !job.link.serialSetting.empty();
+    bool ipx = job.link.ipx && !job.userIpx;
+    std::size_t lines = 0;
+    for (char c : ours) lines += c == '\n' ? 1 : 0;
+    FUZZ_CHECK(lines == 9 + ipxnet + (serial ? 2 : 0) + (ipx ? 2 : 0));
     return 0;
 }
