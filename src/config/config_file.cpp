@@ -100,9 +100,10 @@ std::size_t entryEnd(const ConfigFile& file, std::size_t section) {
 // stops when `visit` returns false.
 template <typename Visit>
 void forFirstEntries(const ConfigFile& file, const char* section, const char* key, Visit visit) {
-    const char* texts = file.texts.c_str();
+    // `visit` may append to the texts, which moves them: their start is taken afresh each time.
     for (std::size_t s = 0; s < file.sections.size(); ++s) {
-        if (!common::sameName(texts + file.sections[s].name, section)) continue;
+        if (!common::sameName(file.texts.c_str() + file.sections[s].name, section)) continue;
+        const char* texts = file.texts.c_str();
         auto first = file.entries.begin() + file.sections[s].firstEntry;
         auto end = file.entries.begin() + static_cast<std::ptrdiff_t>(entryEnd(file, s));
         auto found = std::find_if(first, end, [&](uint32_t entry) { return common::sameName(texts + entry, key) == 1; });

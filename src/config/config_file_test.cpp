@@ -122,12 +122,14 @@ TEST(ConfigFile, SettingChangesOnlyTheFirstExistingKeyOfEverySectionOfThatName) 
                                 "[COMMIT]\r\nCOMPORT = 4\r\n");
     ConfigFile file;
     ASSERT_EQ(readConfigFile("COMMIT.DAT", file), 1);
-    setConfigValue("commit", "comport", "~", file);
+    // Long enough that the texts must grow while the sections are still being visited.
+    const std::string value = "~" + std::string(400, ' ') + "~";
+    setConfigValue("commit", "comport", value.c_str(), file);
     setConfigValue("Commit", "NOSUCHKEY", "1", file);
     setConfigValue("NoSuchSection", "COMPORT", "1", file);
     ASSERT_EQ(writeConfigFile("commit.dat", file), 1);
-    EXPECT_EQ(scratch.read("COMMIT.DAT"), "\r\n[Commit]\r\nCOMPORT = ~\r\nCOMPORT = 2\r\n\r\n[Other]\r\nCOMPORT = 3\r\n"
-                                          "\r\n[COMMIT]\r\nCOMPORT = ~\r\n");
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), "\r\n[Commit]\r\nCOMPORT = " + value + "\r\nCOMPORT = 2\r\n\r\n[Other]\r\nCOMPORT = 3\r\n"
+                                          "\r\n[COMMIT]\r\nCOMPORT = " + value + "\r\n");
     freeConfigFile(file);
 }
 
