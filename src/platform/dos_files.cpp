@@ -121,8 +121,8 @@ bool replaceDosFileWith(const char* name, const std::function<bool(int descripto
 char* readTextLine(char* buffer, int limit, FILE* file) {
     if (limit <= 0) return nullptr;
     int length = 0;
-    // Files of many megabytes are read this way; one lock for the line, not one per character.
-    flockfile(file);
+    // Files of many megabytes are read this way. The program has one thread, so the stream
+    // needs no lock for each character.
     while (length < limit - 1) {
         int c = getc_unlocked(file);
         if (c == EOF) break;
@@ -138,21 +138,17 @@ char* readTextLine(char* buffer, int limit, FILE* file) {
         buffer[length++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    funlockfile(file);
     if (length == 0) return nullptr;
     buffer[length] = '\0';
     return buffer;
 }
 
 bool writeText(const char* text, FILE* file) {
-    flockfile(file);
-    bool written = true;
-    for (; written && *text != '\0'; ++text) {
-        if (*text == '\n' && putc_unlocked('\r', file) == EOF) written = false;
-        if (written && putc_unlocked(*text, file) == EOF) written = false;
+    for (; *text != '\0'; ++text) {
+        if (*text == '\n' && putc_unlocked('\r', file) == EOF) return false;
+        if (putc_unlocked(*text, file) == EOF) return false;
     }
-    funlockfile(file);
-    return written;
+    return true;
 }
 
 std::vector<std::string> findDosFiles(const char* extension) {
