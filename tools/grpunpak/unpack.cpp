@@ -40,9 +40,13 @@ bool matchesPattern(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-std::string shownName(const std::string& name) {
+namespace {
+
+// A text as messages show it: a name may hold any bytes, and control bytes are escaped, as
+// in "\x1b", so that none reaches the terminal.
+std::string shownText(const std::string& text) {
     std::string shown;
-    for (char c : name) {
+    for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             char escaped[5];
@@ -55,11 +59,9 @@ std::string shownName(const std::string& name) {
     return shown;
 }
 
-namespace {
-
-// Every name and message goes through shownName: a name may hold any bytes.
+// Every message goes through shownText, names and all.
 void report(std::FILE* errors, const std::string& message) {
-    std::fprintf(errors, "korbot-grpunpak: %s\n", shownName(message).c_str());
+    std::fprintf(errors, "korbot-grpunpak: %s\n", shownText(message).c_str());
 }
 
 int unpackMembers(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {

@@ -10,9 +10,6 @@ namespace grpunpak {
 // letters compared without regard to case.
 bool matchesPattern(const char* pattern, const char* name);
 
-// The name as messages show it: control bytes escaped, as in "\x1b".
-std::string shownName(const std::string& name);
-
 // Writes every member of the group file whose name matches one of the patterns into the current
 // directory, each file whole or not at all. A file that is already there, in any letter case, is
 // kept. Messages go to `errors`. The exit status: 0 every
