@@ -1,6 +1,6 @@
 # What the optional parts need, looked for once. The program itself needs only the C++ library,
 # POSIX and the terminfo library.
-foreach(part TESTS E2E_TESTS SCREENSHOT_TESTS MAN_TESTS PACKAGE_TESTS BENCHMARKS)
+foreach(part TESTS SCREENSHOT_TESTS MAN_TESTS PACKAGE_TESTS BENCHMARKS)
   set(KORBOT_BUILD_${part} OFF)
 endforeach()
 
@@ -32,16 +32,13 @@ if(NOT tests_value STREQUAL "OFF")
   if(NOT GTest_FOUND OR NOT TARGET GTest::gmock)
     list(APPEND missing "GoogleTest and GoogleMock (libgtest-dev, libgmock-dev)")
   endif()
-  korbot_decide_part(KORBOT_TESTS "the tests" KORBOT_BUILD_TESTS MISSING ${missing})
-endif()
-if(KORBOT_BUILD_TESTS)
-
-  set(missing)
+  # The renderer's unit tests and the end-to-end tests read the terminal's output back through it.
   if(NOT VTERM_FOUND)
     list(APPEND missing "libvterm (libvterm-dev)")
   endif()
-  korbot_decide_part(KORBOT_TESTS "the end-to-end tests" KORBOT_BUILD_E2E_TESTS MISSING ${missing})
-
+  korbot_decide_part(KORBOT_TESTS "the tests" KORBOT_BUILD_TESTS MISSING ${missing})
+endif()
+if(KORBOT_BUILD_TESTS)
   set(missing ${KORBOT_SCREENSHOT_MISSING})
   if(NOT EXISTS "${KORBOT_VGA_FONT}")
     list(APPEND missing "the VGA font ${KORBOT_VGA_FONT} (console-data)")

@@ -1,5 +1,5 @@
-// Drives menu programs in an 80 x 25 pseudo-terminal and prints what they cost: bytes for the
-// first full screen and per highlight move, CPU while idle, key-to-output latency, the reaction
+// Drives menu programs in an 80 x 25 pseudo-terminal and prints what they cost: bytes from the
+// first byte to the complete menu (a start banner included) and per highlight move, CPU while idle, key-to-output latency, the reaction
 // to a lone Escape and the peak memory.
 
 #include <algorithm>
@@ -123,17 +123,15 @@ public:
         return false;
     }
 
-    // The bytes of the burst that drew the menu: counted from the last pause of `gapMs` before
-    // the menu text showed, up to the quiet after it.
-    std::optional<size_t> waitForMenu(const std::string& text, int gapMs) {
+    // The bytes from the program's first one until the menu shows, and the quiet after it.
+    std::optional<size_t> waitForMenu(const std::string& text, int quietMs) {
         auto deadline = Clock::now() + std::chrono::seconds(20);
-        size_t burst = 0;
         while (!shows(text)) {
             if (Clock::now() > deadline) return std::nullopt;
-            size_t got = pump(gapMs);
-            burst = got == 0 ? 0 : burst + got;
+            pump(quietMs);
         }
-        return burst + settle(gapMs);
+        settle(quietMs);
+        return bytes_;
     }
 
     // Sends a key; the time until the first byte of the answer, and the answer's size.
@@ -188,7 +186,6 @@ private:
 std::optional<Figures> measure(const Program& program) {
     Driver driver(program);
     Figures figures;
-    // Ours pauses 300 ms before the title screen; a gap of 150 ms separates that burst.
     auto first = driver.waitForMenu(program.menuText, 150);
     if (!first) return std::nullopt;
     figures.firstScreenBytes = *first;

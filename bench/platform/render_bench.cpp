@@ -5,12 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-using platform::ColourMode;
 using platform::ScreenState;
+using platform::TerminalCapabilities;
 using platform::TerminalPicture;
 
 constexpr uint8_t Backdrop = 0x80, HelpLine = 0x70, Frame = 0x1B, Text = 0x1F, Selected = 0xF1, Prompt = 0x1A;
@@ -66,7 +67,14 @@ ScreenState mainMenu(int selected) {
     return screen;
 }
 
-void highlightMoves(benchmark::State& state, ColourMode mode) {
+// The capabilities of a terminal entry in a UTF-8 locale.
+TerminalCapabilities entry(const char* term, const char* colorTerm = nullptr) {
+    TerminalCapabilities capabilities;
+    if (!platform::loadCapabilities(term, colorTerm, "UTF-8", nullptr, capabilities)) std::abort();
+    return capabilities;
+}
+
+void highlightMoves(benchmark::State& state, const TerminalCapabilities& mode) {
     const ScreenState first = mainMenu(0);
     const ScreenState second = mainMenu(1);
     TerminalPicture shown;
@@ -84,7 +92,7 @@ void highlightMoves(benchmark::State& state, ColourMode mode) {
     state.counters["bytes_per_move"] = static_cast<double>(bytes);
 }
 
-void fullRepaint(benchmark::State& state, ColourMode mode) {
+void fullRepaint(benchmark::State& state, const TerminalCapabilities& mode) {
     const ScreenState screen = mainMenu(0);
     std::string out;
     for (auto _ : state) {
@@ -96,10 +104,12 @@ void fullRepaint(benchmark::State& state, ColourMode mode) {
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-BENCHMARK_CAPTURE(highlightMoves, sixteen, ColourMode::Sixteen);
-BENCHMARK_CAPTURE(highlightMoves, palette256, ColourMode::Palette256);
-BENCHMARK_CAPTURE(highlightMoves, truecolour, ColourMode::TrueColour);
-BENCHMARK_CAPTURE(fullRepaint, sixteen, ColourMode::Sixteen);
-BENCHMARK_CAPTURE(fullRepaint, truecolour, ColourMode::TrueColour);
+BENCHMARK_CAPTURE(highlightMoves, xterm16, entry("xterm-16color"));
+BENCHMARK_CAPTURE(highlightMoves, xterm256, entry("xterm-256color"));
+BENCHMARK_CAPTURE(highlightMoves, truecolour, entry("xterm-256color", "truecolor"));
+BENCHMARK_CAPTURE(highlightMoves, vt100, entry("vt100"));
+BENCHMARK_CAPTURE(fullRepaint, xterm256, entry("xterm-256color"));
+BENCHMARK_CAPTURE(fullRepaint, screen256, entry("screen-256color"));
+BENCHMARK_CAPTURE(fullRepaint, truecolour, entry("xterm-256color", "truecolor"));
 
 }  // namespace

@@ -170,14 +170,10 @@ void setConfigValue(const char* section, const char* key, const char* value, Con
     }
 }
 
-int writeConfigFile(const char* fileName, const ConfigFile& file) {
-    FILE* output = nullptr;
-    try {
-        output = platform::openDosFile(fileName, "wb");
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    if (output == nullptr) return 0;
+namespace {
+
+// The sections in the layout every written file has. False when a write failed.
+bool writeSections(FILE* output, const ConfigFile& file) {
     bool written = true;
     auto put = [&](const char* text) { written = written && platform::writeText(text, output); };
     for (int32_t s = 0; s < file.count(); ++s) {
@@ -191,9 +187,33 @@ int writeConfigFile(const char* fileName, const ConfigFile& file) {
             put("\n");
         }
     }
+    return written;
+}
+
+}  // namespace
+
+int writeConfigFile(const char* fileName, const ConfigFile& file) {
+    FILE* output = nullptr;
+    try {
+        output = platform::openDosFile(fileName, "wb");
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (output == nullptr) return 0;
+    bool written = writeSections(output, file);
     // A write that failed is no file written.
     written = std::fclose(output) == 0 && written;
     return written ? 1 : 0;
+}
+
+int replaceConfigFile(const char* fileName, const ConfigFile& file) {
+    try {
+        platform::DosReplacement replacement = platform::beginDosReplacement(fileName);
+        bool written = replacement.file != nullptr && writeSections(replacement.file, file);
+        return platform::finishDosReplacement(replacement, written) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 // A deque keeps one block after clear(); making a fresh one would need memory.

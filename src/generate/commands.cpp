@@ -50,6 +50,12 @@ const char* mapFileName() { return settings::slotOf(settings::MapNameSlot); }
 
 bool present(const char* name) { return platform::dosFilePresent(name); }
 
+// Only a short DOS name can be a map: the game in DOSBox could open no other, and the extractor
+// is never handed a pattern, a path or a name it would cut. Any other name is a missing map.
+bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
+
+bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
+
 void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
 
 void showFailure(const char* format, const char* name) {
@@ -80,17 +86,17 @@ bool runExtractor(screen::SaveArea& saved, const char* what) {
 
 enum class Extraction { Skipped, Done, Failed };
 
-// The chosen standard map from DUKE3D.GRP. A name that is not a plain file name of the current
-// directory is never handed to the extractor; it is then reported as missing.
+// The chosen standard map from DUKE3D.GRP. A name that is not a short DOS name is never handed
+// to the extractor; it is then reported as missing.
 Extraction extractChosenMap(screen::SaveArea& saved) {
-    if (!platform::isDosName(mapFileName())) return Extraction::Skipped;
+    if (!mapNameUsable()) return Extraction::Skipped;
     return runExtractor(saved, mapFileName()) ? Extraction::Done : Extraction::Failed;
 }
 
 // The checks of the chosen map and the control template, then KOR-BOT.MAP. False after a
 // failure, which has been shown over the restored screen.
 bool prepareMap(screen::SaveArea& saved, bool deleteExtractedMap) {
-    if (!present(mapFileName())) {
+    if (!mapPresent()) {
         restoreScreen(saved);
         showFailure("Map file %s could not be found.", mapFileName());
         return false;
@@ -161,10 +167,10 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         showFailure("Could not find the Duke3D-file 'COMMIT.EXE'");
         return false;
     }
-    if (present("kor-bot.dat")) {
+    if (platform::ownFilePresent("kor-bot.dat")) {
         // Left by a run that did not finish: it holds the untouched COMMIT.DAT, and stays until
         // COMMIT.DAT is whole again.
-        if (copyFile("kor-bot.dat", "commit.dat") != 1) {
+        if (putBackFile("kor-bot.dat", "commit.dat") != 1) {
             restoreScreen(saved);
             showFailure("Error writing COMMIT.DAT");
             return false;
@@ -185,7 +191,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
 
 void cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    if (!present("kor-bot.dat") || copyFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    if (!platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     deleteExtractedStandardMaps();
 }

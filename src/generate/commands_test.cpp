@@ -269,13 +269,11 @@ TEST_F(SaveAndLaunch, UserMapNeedsNeitherExtractorNorLauncher) {
     EXPECT_EQ(scratch.read("MINE.MAP"), own);
 }
 
-TEST_F(SaveAndLaunch, MapNameReachesTheExtractorAsOneArgument) {
+TEST_F(SaveAndLaunch, ANameThatIsNoShortDosNameNeverReachesTheExtractor) {
     chooseMap("a;b $(id).MAP");
     std::string box = run(generate::saveAndLaunch, 0);
     EXPECT_NE(box.find("Map file a;b $(id).MAP could not be found."), std::string::npos) << box;
-    std::vector<ProgramRun> runs = recordedRuns();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments, (Lines{"DUKE3D.GRP", "a;b $(id).MAP"}));
+    EXPECT_EQ(recordedRuns().size(), 0u);
     EXPECT_EQ(gameDirectoryFiles(), with(gameFiles, {"KOR-BOT.SET"}));
 }
 

@@ -237,6 +237,24 @@ bool rewriteMap(MapRewrite& map) {
     return true;
 }
 
+// Copies the whole input in blocks of 512 bytes and the rest. False when the output could not be
+// written whole (a full disk): callers that put a backup back must not then throw it away.
+bool copyBlocks(FILE* input, FILE* output) {
+    std::setvbuf(input, nullptr, _IOFBF, StreamBufferSize);
+    std::setvbuf(output, nullptr, _IOFBF, StreamBufferSize);
+    long length = fileLength(input);
+    char block[512];
+    bool written = true;
+    for (long blocks = length / 512; blocks > 0; --blocks) {
+        std::size_t got = std::fread(block, 1, sizeof block, input);
+        written = std::fwrite(block, 1, got, output) == got && written;
+        if (got < sizeof block) break;
+    }
+    std::size_t rest = static_cast<std::size_t>(length % 512);
+    std::size_t got = std::fread(block, 1, rest, input);
+    return std::fwrite(block, 1, got, output) == got && written;
+}
+
 }  // namespace
 
 int copyFile(const char* source, const char* destination) {
@@ -247,24 +265,19 @@ int copyFile(const char* source, const char* destination) {
         std::fclose(input);
         return 0;
     }
-    std::setvbuf(input, nullptr, _IOFBF, StreamBufferSize);
-    std::setvbuf(output, nullptr, _IOFBF, StreamBufferSize);
-    long length = fileLength(input);
-    char block[512];
-    // A copy that could not be written whole (a full disk) is no copy: callers that put a
-    // backup back must not then throw the backup away.
-    bool written = true;
-    for (long blocks = length / 512; blocks > 0; --blocks) {
-        std::size_t got = std::fread(block, 1, sizeof block, input);
-        written = std::fwrite(block, 1, got, output) == got && written;
-        if (got < sizeof block) break;
-    }
-    std::size_t rest = static_cast<std::size_t>(length % 512);
-    std::size_t got = std::fread(block, 1, rest, input);
-    written = std::fwrite(block, 1, got, output) == got && written;
+    bool written = copyBlocks(input, output);
     std::fclose(input);
     written = std::fclose(output) == 0 && written;
     return written ? 1 : 0;
+}
+
+int putBackFile(const char* backup, const char* destination) {
+    FILE* input = platform::openDosFile(backup, "rb");
+    if (input == nullptr) return 0;
+    platform::DosReplacement replacement = platform::beginDosReplacement(destination);
+    bool written = replacement.file != nullptr && copyBlocks(input, replacement.file);
+    std::fclose(input);
+    return platform::finishDosReplacement(replacement, written) ? 1 : 0;
 }
 
 int patchMap(const char* fileName) {

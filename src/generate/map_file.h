@@ -3,8 +3,11 @@
 namespace generate {
 
 // Binary copy: 1 copied, 0 the source cannot be opened or the destination cannot be created or
-// written whole.
+// written whole. The destination is a file of the program's own, made fresh.
 int copyFile(const char* source, const char* destination);
+// As copyFile, but the destination is the user's own file (COMMIT.DAT), replaced in its place
+// with its link and permission bits kept; after a failure it is as it was.
+int putBackFile(const char* backup, const char* destination);
 // Rewrites a map in place: 0 done, 1 the map cannot be read, -1 the new file cannot be created
 // or written whole (the map is then put back as it was).
 int patchMap(const char* fileName);

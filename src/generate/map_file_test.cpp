@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,15 +310,25 @@ TEST_F(PatchMap, AMissingMapIsUnreadable) {
     EXPECT_FALSE(directory.exists("E1L1.MAP"));
 }
 
-// Once the map is renamed away, its name finds the folder KOR-BOT.MAP, which cannot be written.
+// Once the map is renamed away, its new file cannot be made: no file descriptor is left for it.
 TEST_F(PatchMap, AMapThatCannotBeCreatedAgainStaysInTheTemporaryFile) {
     Map map = roomsMap();
     map.sprites = {spot(1405, 100)};
     const std::string bytes = map_builder::encode(map);
     directory.write("kor-bot.map", bytes);
-    std::filesystem::create_directory(directory.path() / "KOR-BOT.MAP");
-    EXPECT_EQ(generate::patchMap("kor-bot.map"), -1);
+    pid_t child = fork();
+    if (child == 0) {
+        int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
+        _exit(generate::patchMap("kor-bot.map") == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(directory.exists("kor-bot.map"));
+    EXPECT_FALSE(directory.exists("KOR-BOT.MAP"));
     EXPECT_EQ(directory.read("@~A1532D.TMP"), bytes);
 }
 

@@ -74,7 +74,7 @@ bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     const char* failed = nullptr;
     if (config::writeConfigFile("kor-bot.ini", gameConfig) != 1) {
         failed = "Error writing KOR-BOT.INI";
-    } else if (config::writeConfigFile("commit.dat", commitData) != 1) {
+    } else if (config::replaceConfigFile("commit.dat", commitData) != 1) {
         failed = "Error writing COMMIT.DAT";
     }
     config::freeConfigFile(commitData);

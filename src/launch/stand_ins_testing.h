@@ -10,7 +10,8 @@
 
 // Stand-ins for the outside programs, for tests in a scratch game directory: small shell
 // scripts that record their arguments, their working directory, the files they see and copies
-// of the files the launch prepares, each run in its own folder below RECORD.
+// of the files the launch prepares (never a link, which the launch does not make), each run in
+// its own folder below RECORD.
 
 namespace launch::testing {
 
@@ -40,7 +41,7 @@ inline void installStandIn(const std::string& name, const std::string& then = ""
               "  [ \"$f\" = " << RecordFolder << " ] && continue\n"
               "  printf '%s\\n' \"$f\" >> \"$run/files\"\n"
               "  upper=$(printf '%s' \"$f\" | tr a-z A-Z)\n"
-              "  case \"$upper\" in KOR-BOT.MAP|KOR-BOT.CON|KOR-BOT.INI|COMMIT.DAT) [ -f \"$f\" ] && cp \"$f\" \"$run/seen/$upper\";; esac\n"
+              "  case \"$upper\" in KOR-BOT.MAP|KOR-BOT.CON|KOR-BOT.INI|COMMIT.DAT) [ -f \"$f\" ] && [ ! -L \"$f\" ] && cp \"$f\" \"$run/seen/$upper\";; esac\n"
               "done\n"
            << then << "\n";
     script.close();

@@ -49,9 +49,9 @@ void clearScreen();
 void streamWrite(const char* text);
 void streamPut(char character);
 
-// Keyboard. keyWaiting never spins: with nothing waiting it shows the screen and sleeps a few
-// milliseconds. readKey waits for a key; an extended key arrives as 0 and then, on the next read,
-// its scan code.
+// Keyboard. keyWaiting never spins: with nothing waiting it shows the screen and sleeps until a
+// key comes, or until the screen must be drawn again (false then), as the polling loops want.
+// readKey waits for a key; an extended key arrives as 0 and then, on the next read, its scan code.
 bool keyWaiting();
 int readKey();
 

@@ -13,10 +13,11 @@
 // - ESC followed by an ordinary key (Alt + key) gives the key alone: Alt is a modifier too.
 // - A sequence the decoder does not know is read to its end and gives nothing.
 // - An ESC with nothing after it gives 27 once the caller says that no byte followed within
-//   EscapeWaitMs (expire); a sequence cut short at that moment gives nothing.
+//   the escape wait (expire); a sequence cut short at that moment gives nothing.
 
 namespace platform {
 
+// The escape wait unless ESCDELAY sets another.
 inline constexpr int EscapeWaitMs = 25;
 
 // Scan codes of the extended keys.
@@ -32,7 +33,7 @@ public:
     // True while an ESC or a sequence begun by one waits for its next byte.
     bool inSequence() const;
 
-    // No byte came within EscapeWaitMs: a lone ESC becomes 27, a cut sequence is dropped.
+    // No byte came within the escape wait: a lone ESC becomes 27, a cut sequence is dropped.
     void expire(std::vector<int>& codes);
 
 private:

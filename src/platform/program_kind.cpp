@@ -1,5 +1,7 @@
 #include "platform/program_kind.h"
 
+#include "platform/dos_files.h"
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -52,10 +54,11 @@ ProgramKind programKind(std::string_view leading, std::uint64_t fileSize) {
 }
 
 ProgramKind programKindOfFile(const char* path) {
-    FILE* file = std::fopen(path, "rbe");
+    // A FIFO or a device in the program's place is refused without waiting on it.
+    FILE* file = openRegularFile(path);
     if (file == nullptr) return ProgramKind::Refused;
     struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fileno(file), &status) != 0) {
         std::fclose(file);
         return ProgramKind::Refused;
     }

@@ -1,19 +1,24 @@
 #include "platform/terminal.h"
 
+#include "platform/capabilities.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/locale_input.h"
 #include "platform/renderer.h"
 #include "platform/temporaries.h"
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,21 +28,18 @@ namespace platform {
 
 namespace {
 
-// Alternate screen, no automatic wrap (so that the bottom-right cell never scrolls), no cursor.
-constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Default colours, wrap, cursor, main screen: also written from signal handlers.
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-// A child program runs on our screen as it stands, in plain colours, with wrap and cursor on.
-constexpr char LendSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// Line drawing ready, alternate screen, no automatic wrap (so that the bottom-right cell never
+// scrolls), no cursor; and back: attributes off, wrap, cursor, main screen (or, where the
+// terminal has none, a clear one). A child program runs on our screen as it stands, in plain
+// colours, with wrap and cursor on; back from it: our screen again (without saving the cursor
+// a second time over the user's), no wrap, no cursor. Made from the terminal's capabilities
+// when it is opened, and written from signal handlers too.
+struct Sequence {
+    char bytes[512];
+    std::size_t length = 0;
+};
+Sequence enterSequence, restoreSequence, lendSequence, reclaimSequence;
 constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, as a DOS program finds the screen
-// Back from a child: our screen again (without saving the cursor a second time over the user's),
-// no wrap, no cursor. A child that left for the main screen is brought back too.
-constexpr char ReclaimSequence[] = "\x1b[?47h\x1b[?7l\x1b[?25l";
-
-// How long a check for a waiting key sleeps when none is there. poll() returns the moment a
-// byte arrives or a signal asks for a repaint (the wake pipe), so this only sets how often an
-// idle menu loop wakes for nothing: rarely enough that an idle menu costs no CPU.
-constexpr int KeyPollMs = 1000;
 
 // Every signal whose default action ends the program, and the three that stop, resume and
 // resize it; the real-time signals, which end it too, come on top (their numbers are known
@@ -91,9 +93,11 @@ void writeRaw(const char* bytes, std::size_t length) {
     }
 }
 
+void writeSequence(const Sequence& sequence) { writeRaw(sequence.bytes, sequence.length); }
+
 // Async-signal-safe: only write and tcsetattr.
 void giveBack() {
-    writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+    writeSequence(restoreSequence);
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
     terminalOwned = 0;
     screenLent = 0;
@@ -104,7 +108,7 @@ void takeOver() {
     // changed, which does no harm, rather than leave raw mode behind.
     terminalOwned = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
-    writeRaw(EnterSequence, sizeof EnterSequence - 1);
+    writeSequence(enterSequence);
     repaintNeeded = 1;
     wake();
 }
@@ -136,8 +140,8 @@ void onSuspend(int) {
     if (owned) takeOver();
     if (lent) {
         // The child goes on where it was stopped, on our screen again.
-        writeRaw(EnterSequence, sizeof EnterSequence - 1);
-        writeRaw(LendSequence, sizeof LendSequence - 1);
+        writeSequence(enterSequence);
+        writeSequence(lendSequence);
         screenLent = 1;
     }
     errno = savedErrno;
@@ -198,10 +202,12 @@ timespec deadlineAfter(int milliseconds) {
 
 class TerminalBackend final : public ConsoleBackend {
 public:
+    // Waits for a key: until one comes, or a signal wakes the wait to draw again (false then).
+    // The menus ask again at once, so an idle menu sleeps and never wakes for nothing.
     bool keyWaiting(const ScreenState& screen) override {
         if (!keys_.empty()) return true;
         flush(screen);
-        readInput(KeyPollMs);
+        readInput(-1);
         dropKeysWhileTooSmall();
         return !keys_.empty();
     }
@@ -236,12 +242,13 @@ public:
             shown_.cursorShown = 0;  // the enter sequence hid it
         }
         out_.clear();
-        renderScreen(screen, columns_, rows_, mode_, shown_, out_);
+        renderScreen(screen, columns_, rows_, capabilities_, shown_, out_);
         writeRaw(out_.data(), out_.size());
     }
 
-    void reset(ColourMode mode) {
-        mode_ = mode;
+    void reset(const TerminalCapabilities& capabilities, const char* codeset) {
+        capabilities_ = capabilities;
+        input_.use(codeset);
         shown_ = TerminalPicture{};
         decoder_ = KeyDecoder{};
         keys_.clear();
@@ -255,7 +262,7 @@ public:
         rows_ = known ? size.ws_row : ScreenRows;
     }
 
-    ColourMode mode() const { return mode_; }
+    const TerminalCapabilities& capabilities() const { return capabilities_; }
     int columns() const { return columns_; }
 
     void dropKeys() {
@@ -271,10 +278,10 @@ private:
     }
 
     // Waits up to `timeoutMs` (-1 for ever) for input and decodes what came. An ESC at the end
-    // waits EscapeWaitMs more for the rest of its sequence.
+    // waits the escape delay more for the rest of its sequence.
     void readInput(int timeoutMs) {
         if (!waitAndRead(timeoutMs)) return;
-        timespec deadline = deadlineAfter(EscapeWaitMs);
+        timespec deadline = deadlineAfter(capabilities_.escapeWaitMs);
         while (decoder_.inSequence()) {
             if (!waitAndRead(millisecondsUntil(deadline)) && millisecondsUntil(deadline) == 0) {
                 std::vector<int> codes;
@@ -297,7 +304,9 @@ private:
         if (length < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         if (length <= 0) hungUp();
         std::vector<int> codes;
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(length)), codes);
+        converted_.clear();
+        input_.convert(std::string_view(bytes, static_cast<std::size_t>(length)), converted_);
+        decoder_.feed(converted_, codes);
         keys_.insert(keys_.end(), codes.begin(), codes.end());
         return true;
     }
@@ -311,8 +320,10 @@ private:
         std::_Exit(1);
     }
 
-    ColourMode mode_ = ColourMode::Sixteen;
+    TerminalCapabilities capabilities_;
     TerminalPicture shown_;
+    LocaleInput input_;
+    std::string converted_;
     KeyDecoder decoder_;
     std::deque<int> keys_;
     std::string out_;
@@ -325,29 +336,49 @@ bool terminalOpen = false;
 
 void closeAtExit() { closeTerminal(false); }
 
-// The cells written as plain lines, for the main screen after the program.
-std::string screenAsLines(const ScreenState& screen, int columns, ColourMode mode) {
-    std::string out;
-    int width = columns < ScreenColumns ? columns : ScreenColumns;
-    for (int y = 0; y < ScreenRows; ++y) {
-        int attribute = -1;
-        for (int x = 0; x < width; ++x) {
-            if (screen.cells[y][x][1] != attribute) {
-                attribute = screen.cells[y][x][1];
-                appendColours(static_cast<uint8_t>(attribute), mode, out);
-            }
-            out += cp437Utf8(screen.cells[y][x][0]);
-        }
-        // Colours off before the line ends, so that a scroll does not paint the new line.
-        out += "\x1b[0m";
-        if (y < ScreenRows - 1) out += "\r\n";
+void set(Sequence& sequence, const std::string& bytes) {
+    sequence.length = std::min(bytes.size(), sizeof sequence.bytes);
+    std::memcpy(sequence.bytes, bytes.data(), sequence.length);
+}
+
+void prepareSequences(const TerminalCapabilities& c) {
+    set(enterSequence, c.lineDrawingInit + c.enterScreen + c.wrapOff + c.hideCursor);
+    std::string plain = c.plain;
+    if (plain.find(c.lineDrawingOff) == std::string::npos) plain += c.lineDrawingOff;
+    // Without an alternate screen the user's screen cannot come back: it is left clear.
+    set(restoreSequence, plain + c.wrapOn + c.showCursor + (c.leaveScreen.empty() ? c.clear : c.leaveScreen));
+    std::string lend = c.wrapOn + c.showCursor;
+    appendAttribute(PlainAttribute, c, lend);
+    set(lendSequence, lend);
+    // The alternate screen without the cursor saved again: the older form of xterm's own switch.
+    std::string screen = c.enterScreen.rfind("\x1b[?1049h", 0) == 0 ? std::string("\x1b[?47h") : c.enterScreen;
+    set(reclaimSequence, c.lineDrawingInit + screen + c.wrapOff + c.hideCursor);
+}
+
+// The character set a locale name asks for, when the locale itself is not installed: UTF-8
+// where the name says so, else plain ASCII.
+std::string codesetNamed() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string locale = value;
+        for (char& c : locale) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos
+                   ? "UTF-8"
+                   : "ANSI_X3.4-1968";
     }
-    out += '\r';
-    char move[32];
-    int up = ScreenRows - screen.cursorRow, right = screen.cursorColumn - 1;
-    if (up > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dA", up)));
-    if (right > 0) out.append(move, static_cast<std::size_t>(std::snprintf(move, sizeof move, "\x1b[%dC", right)));
-    return out;
+    return "ANSI_X3.4-1968";
+}
+
+// The terminal's capabilities and the locale's character set, read with the user's locale.
+bool readCapabilities(TerminalCapabilities& capabilities, std::string& codeset) {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    codeset = std::setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : codesetNamed();
+    bool known = loadCapabilities(std::getenv("TERM"), std::getenv("COLORTERM"), codeset.c_str(),
+                                  std::getenv("ESCDELAY"), capabilities);
+    // The rest of the program runs in the C locale it was written for.
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return known;
 }
 
 }  // namespace
@@ -360,6 +391,13 @@ bool openTerminal(std::string& error) {
     }
     if (!isatty(STDOUT_FILENO)) {
         error = "standard output is not a terminal";
+        return false;
+    }
+    TerminalCapabilities capabilities;
+    std::string codeset;
+    if (!readCapabilities(capabilities, codeset)) {
+        const char* term = std::getenv("TERM");
+        error = std::string("this terminal (TERM=") + (term != nullptr ? term : "") + ") cannot show the screen";
         return false;
     }
     if (tcgetattr(STDIN_FILENO, &originalModes) != 0) {
@@ -381,7 +419,8 @@ bool openTerminal(std::string& error) {
         error = "cannot set up waiting for keys";
         return false;
     }
-    backend.reset(colourModeFor(std::getenv("TERM"), std::getenv("COLORTERM")));
+    prepareSequences(capabilities);
+    backend.reset(capabilities, codeset.c_str());
     installHandlers();
     static bool exitHookSet = false;
     if (!exitHookSet) exitHookSet = std::atexit(closeAtExit) == 0;
@@ -394,14 +433,15 @@ bool openTerminal(std::string& error) {
 void closeTerminal(bool keepScreen) {
     if (!terminalOpen) return;
     if (terminalOwned || screenLent) {
-        writeRaw(RestoreSequence, sizeof RestoreSequence - 1);
+        writeSequence(restoreSequence);
         tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
         terminalOwned = 0;
         screenLent = 0;
     }
     if (keepScreen) {
         backend.measure();
-        std::string lines = screenAsLines(screenState(), backend.columns(), backend.mode());
+        std::string lines;
+        renderLines(screenState(), backend.columns(), backend.capabilities(), lines);
         writeRaw(lines.data(), lines.size());
     }
     removeHandlers();
@@ -412,9 +452,7 @@ void closeTerminal(bool keepScreen) {
 void releaseTerminal() {
     if (!terminalOpen || !terminalOwned) return;
     backend.flush(screenState());  // the last lines before the child stay on its screen
-    std::string lend = LendSequence;
-    appendColours(PlainAttribute, backend.mode(), lend);
-    writeRaw(lend.data(), lend.size());
+    writeSequence(lendSequence);
     screenLent = 1;
     terminalOwned = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &originalModes);
@@ -426,9 +464,9 @@ void releaseTerminal() {
 void reclaimTerminal() {
     if (!terminalOpen || terminalOwned) return;
     if (screenLent) {
-        writeRaw(ReclaimSequence, sizeof ReclaimSequence - 1);
+        writeSequence(reclaimSequence);
     } else {
-        writeRaw(EnterSequence, sizeof EnterSequence - 1);
+        writeSequence(enterSequence);
     }
     screenLent = 0;
     terminalOwned = 1;

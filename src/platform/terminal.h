@@ -3,8 +3,9 @@
 #include <string>
 
 // The program's console: the terminal on standard input and output, in raw mode on the
-// alternate screen, with the cells drawn by the renderer. The terminal is put back (cooked
-// mode, main screen, visible cursor, default colours) on every way out: closeTerminal, exit,
+// alternate screen (a cleared screen where the terminal has none), with the cells drawn by the
+// renderer in what the terminal's terminfo entry and the locale allow. The terminal is put back
+// (cooked mode, main screen, visible cursor, default colours) on every way out: closeTerminal, exit,
 // Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the crash signals. Ctrl-Z suspends with the terminal put
 // back; on resuming the screen is drawn again. A terminal smaller than 80 x 25 shows a request
 // to enlarge it, and keys typed meanwhile are dropped until it is large enough.
@@ -12,7 +13,7 @@
 namespace platform {
 
 // Makes the terminal the console. False, with a message for standard error in `error`, when
-// standard input or output is not a terminal.
+// standard input or output is not a terminal, or TERM names no terminal that can show the screen.
 bool openTerminal(std::string& error);
 
 // Puts the terminal back. With keepScreen the console's cells are then written onto the main

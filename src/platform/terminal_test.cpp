@@ -291,11 +291,11 @@ TEST(Terminal, CloseLeavesTheLastPictureOnTheMainScreen) {
     const std::string& output = child.output();
     std::size_t left = output.find(LeaveAlternateScreen);
     ASSERT_NE(left, std::string::npos);
-    std::size_t picture = output.find("\x1b[97;44mGOODBYE", left);
+    std::size_t picture = output.find("\x1b[1m\x1b[37m\x1b[44mGOODBYE", left);  // bright white in eight colours
     EXPECT_NE(picture, std::string::npos);
     // 25 lines, then the cursor up from the last line to row 24 and on to column 5
     EXPECT_EQ(std::count(output.begin() + static_cast<long>(left), output.end(), '\n'), 24);
-    EXPECT_TRUE(output.ends_with("\x1b[0m\r\x1b[1A\x1b[4C")) << testing::PrintToString(output.substr(output.size() - 20));
+    EXPECT_TRUE(output.ends_with("\x1b(B\x1b[m\r\x1b[1A\x1b[4C")) << testing::PrintToString(output.substr(output.size() - 20));
 }
 
 TEST(Terminal, ChildProcessGetsAnOrdinaryTerminalOnOurScreenAndNoKeysTypedBefore) {

@@ -10,6 +10,8 @@ int16_t listMapFiles(char (*entries)[EntrySize], int16_t capacity) {
     int16_t count = 0;
     for (const auto& name : platform::findDosFiles("MAP")) {
         if (count >= capacity) break;
+        // The map the launch makes, and deletes after the game, is no map to choose.
+        if (common::sameName(name.c_str(), "KOR-BOT.MAP")) continue;
         std::memset(entries[count], 0, EntrySize);
         common::copyText(name.c_str(), entries[count], EntrySize - 1);
         ++count;

@@ -138,6 +138,8 @@ void takeTexts(const Image image, int textBytes) {
 }  // namespace
 
 void loadSettings() {
+    // A save stopped by a kill leaves at most its one temporary; the settings file is whole.
+    platform::removeReplacementLeftover(SettingsFileName);
     FILE* file = platform::openDosFile(SettingsFileName, "rb");
     if (file == nullptr) return;
     char magic[MagicSize + 1] = {};

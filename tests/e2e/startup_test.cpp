@@ -94,7 +94,7 @@ TEST_P(MainMenuColours, FrameItemsHelpLineAndBackdropInVgaColours) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MainMenuColours,
                          ::testing::Values(ColourDepth{"xterm-256color", ""}, ColourDepth{"xterm-256color", "truecolor"},
-                                           ColourDepth{"xterm", ""}),
+                                           ColourDepth{"xterm-16color", ""}),
                          [](const auto& info) {
                              std::string name = std::string(info.param.term) + info.param.colorTerm;
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -26,7 +26,7 @@ bool startsWith(const char* entry, std::string_view prefix) {
 // The extra entries replace inherited ones of the same name: getenv takes the first it finds.
 bool inheritedName(const char* entry, const std::vector<std::string>& extra) {
     static constexpr const char* Replaced[] = {"TERM=", "COLORTERM=", "LANG=", "LC_", "LANGUAGE=",
-                                               "COLUMNS=", "LINES=", "TMUX", "STY="};
+                                               "COLUMNS=", "LINES=", "TMUX", "STY=", "ESCDELAY="};
     for (const char* prefix : Replaced) {
         if (startsWith(entry, prefix)) return false;
     }
@@ -41,8 +41,8 @@ std::vector<std::string> childEnvironment(const SessionOptions& options) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (inheritedName(*entry, options.environment)) entries.emplace_back(*entry);
     }
-    entries.push_back("TERM=" + options.term);
-    entries.emplace_back("LANG=C.UTF-8");
+    if (!options.term.empty()) entries.push_back("TERM=" + options.term);
+    entries.push_back("LANG=" + options.lang);
     if (!options.colorTerm.empty()) entries.push_back("COLORTERM=" + options.colorTerm);
     entries.insert(entries.end(), options.environment.begin(), options.environment.end());
     return entries;
@@ -133,14 +133,23 @@ TerminalSession::TerminalSession(const std::filesystem::path& directory, const s
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     tcgetattr(master_, &initialModes_);
+    int errorEnds[2] = {-1, -1};
+    if (options.separateStandardError && pipe(errorEnds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         close(master_);
         if (login_tty(slave) != 0) _exit(125);
+        if (errorEnds[1] >= 0) {
+            dup2(errorEnds[1], STDERR_FILENO);
+            close(errorEnds[0]);
+            close(errorEnds[1]);
+        }
         execInChild(directory, argv, envp);
     }
     close(slave);
+    if (errorEnds[1] >= 0) close(errorEnds[1]);
+    errorPipe_ = errorEnds[0];
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
 }
@@ -151,7 +160,19 @@ TerminalSession::~TerminalSession() {
         reap(true);
     }
     if (master_ >= 0) close(master_);
+    if (errorPipe_ >= 0) close(errorPipe_);
     vterm_free(terminal_);
+}
+
+std::string TerminalSession::standardError() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; errorPipe_ >= 0 && (got = read(errorPipe_, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
 }
 
 void TerminalSession::forwardTerminalOutput(const char* bytes, size_t length, void* session) {
@@ -182,6 +203,7 @@ int TerminalSession::noteProperty(VTermProp property, VTermValue* value, void* s
 // libvterm 0.1 turns a UTF-8 character split across two writes into two replacement
 // characters, so a character the read cut in two waits for the rest.
 void TerminalSession::feedTerminal(const char* bytes, size_t length) {
+    output_.append(bytes, length);
     pending_.append(bytes, length);
     size_t complete = pending_.size();
     size_t back = 0;
@@ -307,6 +329,9 @@ TerminalColour TerminalSession::background(int column, int row) const {
     VTermScreenCell c = cell(column, row);
     return c.attrs.reverse ? fromVterm(c.fg, true) : fromVterm(c.bg, false);
 }
+
+bool TerminalSession::bold(int column, int row) const { return cell(column, row).attrs.bold != 0; }
+bool TerminalSession::reversed(int column, int row) const { return cell(column, row).attrs.reverse != 0; }
 
 int TerminalSession::vgaAttribute(int column, int row) const {
     VTermScreenCell c = cell(column, row);

@@ -25,9 +25,11 @@ inline constexpr std::chrono::milliseconds DefaultTimeout = 15s;
 struct SessionOptions {
     int columns = 80;
     int rows = 25;
-    std::string term = "xterm-256color";
+    std::string term = "xterm-256color";  // empty: TERM unset
+    std::string lang = "C.UTF-8";
     std::string colorTerm;                 // empty: COLORTERM unset
     std::vector<std::string> environment;  // NAME=VALUE entries, in place of inherited ones
+    bool separateStandardError = false;    // standard error to a pipe instead of the terminal
 };
 
 class TerminalSession {
@@ -61,6 +63,8 @@ public:
     TerminalColour background(int column, int row) const;
     // The cell's colours as a VGA attribute byte: background << 4 | foreground.
     int vgaAttribute(int column, int row) const;
+    bool bold(int column, int row) const;
+    bool reversed(int column, int row) const;
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
 
@@ -76,6 +80,10 @@ public:
     termios terminalModes() const;
     const termios& initialModes() const { return initialModes_; }
     pid_t pid() const { return pid_; }
+    // Every byte the program has written to the terminal so far.
+    const std::string& output() const { return output_; }
+    // What the program wrote to standard error, with separateStandardError; read once it ended.
+    std::string standardError();
 
 private:
     static void forwardTerminalOutput(const char* bytes, size_t length, void* session);
@@ -99,6 +107,8 @@ private:
     bool cursorVisible_ = true;
     termios initialModes_{};
     std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
+    std::string output_;
+    int errorPipe_ = -1;
 };
 
 // Equal terminal modes, compared field by field as `stty -g` prints them.

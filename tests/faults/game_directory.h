@@ -14,8 +14,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // A game directory GAME with stand-ins for the outside programs, inside a scratch folder that
 // stands for everything outside it.
@@ -42,6 +44,38 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+// Reports every access to the entries of a folder while it lives (the game directory, which
+// lies in it, not counted).
+class AccessWatch {
+public:
+    AccessWatch(const std::filesystem::path& folder, std::string ignored)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), ignored_(std::move(ignored)) {
+        inotify_add_watch(fd_, folder.c_str(),
+                          IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_OPEN | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~AccessWatch() { close(fd_); }
+    AccessWatch(const AccessWatch&) = delete;
+    AccessWatch& operator=(const AccessWatch&) = delete;
+
+    std::vector<std::string> touched() {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                std::string name = event->len > 0 ? event->name : "";
+                if (name != ignored_) names.push_back(name.empty() ? "(the folder itself)" : name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd_;
+    std::string ignored_;
+};
 
 // The game directory's files and their bytes, but the settings file and the stand-ins' record.
 inline std::map<std::string, std::string> gameContents() {

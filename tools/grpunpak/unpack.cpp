@@ -6,13 +6,23 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace grpunpak {
 
 namespace {
 
 bool hasPathSeparator(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
+
+// An extracted level is a file of the program's own: made fresh, never written through a link,
+// and copied in blocks. A failed read leaves a message in `error`, a failed write only errno.
+bool writeMember(std::FILE* group, const group_file::Entry& entry, std::string& error) {
+    std::FILE* file = platform::openDosFile(entry.name.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = group_file::copyMember(group, entry, fileno(file), error);
+    written = std::fclose(file) == 0 && written;
+    if (!written) platform::deleteDosFile(entry.name.c_str());  // no level cut short
+    return written;
+}
 
 }  // namespace
 
@@ -72,7 +82,8 @@ int unpackMembers(const char* groupPath, const std::vector<std::string>& pattern
         }
     }
     // A bare name is a DOS name like every other file of the game directory: any letter case.
-    std::FILE* group = platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : std::fopen(groupPath, "rb");
+    std::FILE* group =
+        platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
     if (group == nullptr) {
         report(errors, std::string("cannot open ") + groupPath + ": " + std::strerror(errno));
         return 1;
@@ -97,17 +108,14 @@ int unpackMembers(const char* groupPath, const std::vector<std::string>& pattern
             status = 1;
             continue;
         }
-        // A file of the same name may be the user's own version of the level: it is kept.
-        std::error_code ignored;
-        if (std::filesystem::exists(platform::dosPath(entry.name.c_str()), ignored)) {
+        // A file of the same name may be the user's own version of the level: it is kept. Any
+        // other entry in its place (a link to nothing, a FIFO) gives way to the extracted file.
+        if (platform::dosFilePresent(entry.name.c_str())) {
             report(errors, entry.name + " is already here; kept as it is");
             continue;
         }
         error.clear();
-        bool copied = platform::replaceDosFileWith(entry.name.c_str(), [&](int descriptor) {
-            return group_file::copyMember(group, entry, descriptor, error);
-        });
-        if (!copied) {
+        if (!writeMember(group, entry, error)) {
             report(errors, error.empty() ? "cannot write " + entry.name + ": " + std::strerror(errno)
                                          : std::string(groupPath) + ": " + error);
             status = 1;

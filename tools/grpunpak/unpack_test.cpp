@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +84,31 @@ TEST_F(Unpack, KeepsFilesAlreadyHereWhateverTheirCase) {
     EXPECT_NE(run.errors.find("E1L1.MAP is already here; kept"), std::string::npos) << run.errors;
     EXPECT_EQ(filesIn(scratch.path()), (std::vector<std::string>{"E1L2.MAP", "duke3d.grp", "e1l1.map"}));
     EXPECT_EQ(scratch.read("e1l1.map"), "the user's own");
+}
+
+// A level is a file of the program's own: what stands in its place that is no regular file is
+// replaced by a fresh one, and nothing it pointed to is written. A link to a regular file is the
+// user's own level.
+TEST_F(Unpack, LevelsTakeThePlaceOfWhatIsNoRegularFile) {
+    std::filesystem::create_directory("GAME");
+    std::filesystem::current_path("GAME");
+    makeGroup({{"E1L1.MAP", "one"}, {"E1L2.MAP", "two"}, {"E1L3.MAP", "three"}, {"E1L4.MAP", "four"}});
+    scratch.write("MINE.MAP", "the user's own");
+    std::filesystem::create_symlink("../NOTHING.MAP", "E1L1.MAP");
+    std::filesystem::create_symlink("/dev/null", "e1l2.map");
+    ASSERT_EQ(mkfifo("E1L3.MAP", 0600), 0);
+    std::filesystem::create_symlink("../MINE.MAP", "E1L4.MAP");
+    Unpacked run = unpack("DUKE3D.GRP", {"*.MAP"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(filesIn("."), (std::vector<std::string>{"DUKE3D.GRP", "E1L1.MAP", "E1L2.MAP", "E1L3.MAP", "E1L4.MAP"}));
+    for (const char* name : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(), std::filesystem::file_type::regular) << name;
+    }
+    EXPECT_EQ(scratch.read("GAME/E1L3.MAP"), "three");
+    EXPECT_TRUE(std::filesystem::is_symlink("E1L4.MAP"));
+    EXPECT_EQ(scratch.read("MINE.MAP"), "the user's own");
+    EXPECT_FALSE(scratch.exists("NOTHING.MAP"));
+    std::filesystem::current_path(scratch.path());
 }
 
 TEST_F(Unpack, DamagedGroupWritesNothing) {

@@ -1,0 +1,289 @@
+// The program in the terminals users have: it speaks only what each terminfo entry says the
+// terminal understands, in the locale's character set, and keeps the menu readable; it refuses
+// a terminal that cannot show the screen; it honours ESCDELAY; an idle menu sleeps.
+#include "e2e/setup_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <term.h>  // last: it defines a macro for every capability name
+
+namespace e2e {
+namespace {
+
+std::string withoutPadding(const char* text) {
+    std::string result;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>') != nullptr) {
+            at = std::strchr(at, '>');
+            continue;
+        }
+        result += *at;
+    }
+    return result;
+}
+
+// What an entry lets a program send, read straight from terminfo: every fixed string the
+// console may use, and the parameterised ones filled in for an 80 x 25 screen.
+struct EntryLanguage {
+    std::set<std::string> sequences;
+    std::string lineDrawingOn, lineDrawingOff;
+    std::set<char> lineDrawingCharacters;  // what acsc sends in line-drawing mode
+    std::size_t longest = 0;
+};
+
+std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string() : std::string(value);
+}
+
+EntryLanguage languageOf(const std::string& term) {
+    EntryLanguage language;
+    int status = 0;
+    EXPECT_EQ(setupterm(term.c_str(), -1, &status), 0) << term;
+    auto allow = [&language](const std::string& sequence) {
+        if (sequence.empty()) return;
+        language.sequences.insert(sequence);
+        language.longest = std::max(language.longest, sequence.size());
+    };
+    for (const char* name : {"clear", "smcup", "rmcup", "civis", "cnorm", "rmam", "smam", "sgr0", "rev", "smso", "rmso",
+                             "bold", "enacs", "smacs", "rmacs", "cr", "cuu1", "cud1", "cub1", "cuf1"}) {
+        allow(withoutPadding(capability(name).c_str()));
+    }
+    auto filled = [](const std::string& format, int first, int second = 0) {
+        return format.empty() ? std::string() : withoutPadding(tiparm(format.c_str(), first, second));
+    };
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) allow(filled(capability("cup"), row, column));
+    }
+    for (int count = 0; count < 80; ++count) {
+        for (const char* name : {"hpa", "cuu", "cud", "cub", "cuf"}) allow(filled(capability(name), count));
+        // The repeat as it follows the character it repeats.
+        std::string repeat = filled(capability("rep"), 'X', count + 1);
+        if (repeat.size() > 1 && repeat[0] == 'X') allow(repeat.substr(1));
+    }
+    int colours = tigetnum("colors");
+    for (int colour = 0; colour < std::min(colours, 256); ++colour) {
+        allow(filled(capability("setaf"), colour));
+        allow(filled(capability("setab"), colour));
+    }
+    if (tigetflag("RGB") > 0) {
+        for (int vga = 0; vga < 16; ++vga) {
+            Rgb rgb = vgaRgb(vga);
+            int value = rgb.red << 16 | rgb.green << 8 | rgb.blue;
+            allow(filled(capability("setaf"), value));
+            allow(filled(capability("setab"), value));
+        }
+    }
+    language.lineDrawingOn = withoutPadding(capability("smacs").c_str());
+    language.lineDrawingOff = withoutPadding(capability("rmacs").c_str());
+    std::string acsc = capability("acsc");
+    for (std::size_t i = 1; i < acsc.size(); i += 2) language.lineDrawingCharacters.insert(acsc[i]);
+    del_curterm(cur_term);
+    return language;
+}
+
+// The first thing in `output` that the entry does not allow, or empty: control bytes must start
+// one of its sequences; in the C locale no byte is above 0x7F; in line-drawing mode only acsc's
+// characters are written.
+std::string firstForeignByte(const std::string& output, const EntryLanguage& language, bool utf8) {
+    bool drawing = false;
+    for (std::size_t i = 0; i < output.size();) {
+        auto byte = static_cast<unsigned char>(output[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::size_t length = std::min(language.longest, output.size() - i);
+            while (length > 0 && language.sequences.count(output.substr(i, length)) == 0) --length;
+            if (length == 0) return "unknown sequence at " + std::to_string(i) + ": " + testing::PrintToString(output.substr(i, 20));
+            std::string sequence = output.substr(i, length);
+            if (!language.lineDrawingOff.empty() && sequence.find(language.lineDrawingOff) != std::string::npos) drawing = false;
+            if (!language.lineDrawingOn.empty() && sequence == language.lineDrawingOn) drawing = true;
+            i += length;
+            continue;
+        }
+        if (drawing && language.lineDrawingCharacters.count(static_cast<char>(byte)) == 0) {
+            return "not a line-drawing character at " + std::to_string(i) + ": " + testing::PrintToString(output.substr(i, 10));
+        }
+        if (!utf8 && byte >= 0x80) return "byte above 0x7F at " + std::to_string(i);
+        ++i;
+    }
+    return {};
+}
+
+struct Look {
+    TerminalColour foreground, background;
+    bool bold, reversed;
+};
+
+Look lookAt(const TerminalSession& s, int column, int row) {
+    return {s.foreground(column, row), s.background(column, row), s.bold(column, row), s.reversed(column, row)};
+}
+
+bool sameColour(const TerminalColour& a, const TerminalColour& b) {
+    return a.kind == b.kind && a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Whether two cells look alike to the user: reverse video over the default colours counts only
+// by what it swaps.
+bool sameLook(const Look& a, const Look& b) {
+    return sameColour(a.foreground, b.foreground) && sameColour(a.background, b.background) && a.bold == b.bold &&
+           (a.reversed == b.reversed || a.foreground.kind != TerminalColour::Kind::Default);
+}
+
+struct Entry {
+    const char* term;
+    const char* lang;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) { *out << "TERM=" << entry.term << " LANG=" << entry.lang; }
+
+class EveryTerminal : public ::testing::TestWithParam<Entry> {};
+
+TEST_P(EveryTerminal, SpeaksOnlyItsEntryAndShowsTheHighlight) {
+    GameDirectory game;
+    SessionOptions options;
+    options.term = GetParam().term;
+    options.lang = GetParam().lang;
+    auto session = game.start(options);
+    TerminalSession& s = *session;
+    ASSERT_TRUE(s.waitForRowText(24, MainMenuFirstHelp) && s.waitForRowText(15, "Save & Launch KOR-BOT") &&
+                s.waitForRowText(0, "Duke 3D 1.4/1.5 KOR-BOT Setup Version 3.0"))
+        << s.screenText();
+    s.waitUntil([] { return false; }, 200ms);  // the rest of the frame
+
+    // The highlighted item looks unlike the others, and the highlight moves.
+    const int x = MainMenuItemColumn, y = MainMenuFirstItemRow;
+    Look highlight = lookAt(s, x, y), plain = lookAt(s, x, y + 1);
+    EXPECT_FALSE(sameLook(highlight, plain)) << "the highlight does not show";
+    s.pressKey(VTERM_KEY_DOWN);
+    EXPECT_TRUE(s.waitUntil([&] { return sameLook(lookAt(s, x, y + 1), highlight) && sameLook(lookAt(s, x, y), plain); }))
+        << s.screenText();
+
+    // Out through the save question, answered No.
+    s.pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.waitForText("Save Settings")) << s.screenText();
+    s.pressKey(VTERM_KEY_DOWN);
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForExit()) << s.screenText();
+    EXPECT_EQ(s.exitCode(), 0);
+
+    bool utf8 = std::string(GetParam().lang).find("UTF-8") != std::string::npos;
+    EXPECT_EQ(firstForeignByte(s.output(), languageOf(GetParam().term), utf8), "");
+}
+
+const Entry Entries[] = {
+    {"xterm-256color", "C.UTF-8"}, {"xterm-256color", "C"}, {"xterm-direct", "C.UTF-8"},  {"xterm-direct", "C"},
+    {"xterm", "C.UTF-8"},          {"xterm", "C"},          {"screen-256color", "C.UTF-8"}, {"screen-256color", "C"},
+    {"tmux-256color", "C.UTF-8"},  {"tmux-256color", "C"},  {"linux", "C.UTF-8"},          {"linux", "C"},
+    {"rxvt-unicode-256color", "C.UTF-8"}, {"rxvt-unicode-256color", "C"}, {"vt220", "C.UTF-8"}, {"vt220", "C"},
+    {"vt100", "C.UTF-8"},          {"vt100", "C"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, EveryTerminal, ::testing::ValuesIn(Entries), [](const auto& info) {
+    std::string name = std::string(info.param.term) + "_" + info.param.lang;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+// The vt100 in the C locale: the frames arrive as line drawing, the shades as its checkerboard.
+TEST(LineDrawing, Vt100DrawsTheFrameWithItsLineDrawingSet) {
+    GameDirectory game;
+    SessionOptions options;
+    options.term = "vt100";
+    options.lang = "C";
+    auto session = game.start(options);
+    ASSERT_TRUE(session->waitForRowText(24, MainMenuFirstHelp)) << session->screenText();
+    EXPECT_TRUE(session->waitForRowText(5, "┌" + repeated("─", 35) + "┐")) << session->screenText();
+    EXPECT_EQ(session->character(0, 1), U'▒');
+    EXPECT_EQ(session->rowText(17, 25, 30), "Esc Exits ^v Move  <─┘ Selects");
+}
+
+struct Refused {
+    const char* name;
+    const char* term;  // empty: unset
+};
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.name; }
+
+class UnusableTerminal : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(UnusableTerminal, SaysSoOnStandardErrorWritesNothingAndEndsWithStatusOne) {
+    GameDirectory game;
+    SessionOptions options;
+    options.term = GetParam().term;
+    options.separateStandardError = true;
+    auto session = game.start(options);
+    ASSERT_TRUE(session->waitForExit());
+    EXPECT_EQ(session->exitCode(), 1);
+    EXPECT_EQ(session->output(), "");
+    EXPECT_EQ(session->standardError(),
+              std::string("korbot-setup: this terminal (TERM=") + GetParam().term + ") cannot show the screen\n");
+    EXPECT_FALSE(game.exists("KOR-BOT.SET"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
+                         ::testing::Values(Refused{"Unset", ""}, Refused{"Dumb", "dumb"},
+                                           Refused{"Unknown", "no-such-terminal-at-all"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A slow link delivers an arrow's bytes apart: with ESCDELAY long enough they are one arrow,
+// with the default wait the lone ESC is the Escape key.
+TEST(EscapeDelay, AnArrowSplitOnASlowLinkIsOneArrowWithinTheDelay) {
+    struct Case {
+        const char* escDelay;
+        bool arrow;
+    };
+    for (const Case& c : {Case{"ESCDELAY=200", true}, Case{"ESCDELAY=", false}}) {
+        SCOPED_TRACE(c.escDelay);
+        GameDirectory game;
+        SessionOptions options;
+        options.environment = {c.escDelay};
+        auto session = game.start(options);
+        TerminalSession& s = *session;
+        ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
+        s.sendBytes("\x1b");
+        s.waitUntil([] { return false; }, 100ms);
+        s.sendBytes("[B");
+        if (c.arrow) {
+            EXPECT_TRUE(waitForHighlight(s, MainMenuItemColumn, MainMenuFirstItemRow + 1, "Player Options"))
+                << s.screenText();
+            EXPECT_FALSE(s.screenContains("Save Settings"));
+        } else {
+            EXPECT_TRUE(s.waitForText("Save Settings")) << s.screenText();
+        }
+    }
+}
+
+long voluntarySwitches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    }
+    return -1;
+}
+
+// An idle menu sleeps until a key comes: not one wake-up in ten seconds.
+TEST(Idle, TheMainMenuDoesNotWakeForTenSeconds) {
+    GameDirectory game;
+    auto session = game.start();
+    TerminalSession& s = *session;
+    ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
+    s.waitUntil([] { return false; }, 300ms);
+    long before = voluntarySwitches(s.pid());
+    std::size_t written = s.output().size();
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(10s);
+    EXPECT_EQ(voluntarySwitches(s.pid()), before);
+    s.waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(s.output().size(), written);
+    s.pressKey(VTERM_KEY_DOWN);  // and it still answers
+    EXPECT_TRUE(waitForHighlight(s, MainMenuItemColumn, MainMenuFirstItemRow + 1, "Player Options")) << s.screenText();
+}
+
+}  // namespace
+}  // namespace e2e
