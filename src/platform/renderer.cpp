@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include "platform/console.h"
+#include "platform/vga_palette.h"
 
 #include <array>
 #include <bitset>
@@ -12,17 +13,6 @@ namespace platform {
 
 namespace {
 
-struct Rgb {
-    int red, green, blue;
-};
-
-constexpr std::array<Rgb, 16> VgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-
 // The VGA order is blue, green, red; the ANSI order is red, green, blue.
 constexpr std::array<int, 8> AnsiOfVga = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -33,18 +23,9 @@ int distance(const Rgb& a, const Rgb& b) {
 
 // The nearest entry of the 256-colour cube and grey ramp (16-255; 0-15 differ between terminals).
 int nearest256(const Rgb& colour) {
-    static constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
     int best = 16, bestDistance = 1 << 30;
     for (int index = 16; index < 256; ++index) {
-        Rgb candidate;
-        if (index < 232) {
-            int cube = index - 16;
-            candidate = {Levels[cube / 36], Levels[cube / 6 % 6], Levels[cube % 6]};
-        } else {
-            int grey = 8 + 10 * (index - 232);
-            candidate = {grey, grey, grey};
-        }
-        int d = distance(colour, candidate);
+        int d = distance(colour, cubeRgb(index));
         if (d < bestDistance) {
             bestDistance = d;
             best = index;

@@ -7,12 +7,7 @@
 namespace e2e {
 namespace {
 
-constexpr std::array<Rgb, 16> VgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
+using platform::VgaPalette;
 
 // SGR colour n (30 + n) is red at 1 and blue at 4; VGA has them the other way round.
 constexpr std::array<int, 8> AnsiToVga = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -54,14 +49,7 @@ Rgb paletteRgb(int index) {
         int vga = AnsiToVga[static_cast<size_t>(index % 8)] + (index >= 8 ? 8 : 0);
         return VgaPalette[static_cast<size_t>(vga)];
     }
-    if (index < 232) {
-        static constexpr std::array<uint8_t, 6> Levels = {0, 95, 135, 175, 215, 255};
-        int cube = index - 16;
-        return {Levels[static_cast<size_t>(cube / 36)], Levels[static_cast<size_t>(cube / 6 % 6)],
-                Levels[static_cast<size_t>(cube % 6)]};
-    }
-    auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
-    return {grey, grey, grey};
+    return platform::cubeRgb(index);
 }
 
 int vgaForeground(const TerminalColour& colour) { return vgaOf(colour, 7); }

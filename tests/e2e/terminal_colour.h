@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vga_palette.h"
+
 #include <cstdint>
 
 // A cell's colour as the terminal holds it: one of the 256 palette entries, an RGB value, or the
@@ -13,10 +15,7 @@ struct TerminalColour {
     uint8_t red = 0, green = 0, blue = 0;  // when Rgb
 };
 
-struct Rgb {
-    uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
+using Rgb = platform::Rgb;
 
 // The sixteen VGA text colours, by VGA number (0 black, 1 blue, ... 15 white).
 Rgb vgaRgb(int vgaColour);

@@ -1,23 +1,12 @@
 #include "picture.h"
 
 #include "platform/cp437.h"
+#include "platform/vga_palette.h"
 
 #include <array>
 
 namespace screenshot {
 namespace {
-
-struct Colour {
-    uint8_t red, green, blue;
-};
-
-// The VGA's sixteen text colours as its default DAC holds them.
-constexpr std::array<Colour, 16> VgaColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 const Glyph& glyphFor(uint8_t code, const Font& font) {
     static const Glyph blank{};
@@ -36,11 +25,11 @@ Picture drawScreen(const std::string& cells, const Font& font) {
             const uint8_t code = cell < cells.size() ? static_cast<uint8_t>(cells[cell]) : ' ';
             const uint8_t attribute = cell + 1 < cells.size() ? static_cast<uint8_t>(cells[cell + 1]) : 0x07;
             const Glyph& glyph = glyphFor(code, font);
-            const Colour& foreground = VgaColours[attribute & 0x0F];
-            const Colour& background = VgaColours[attribute >> 4];
+            const platform::Rgb& foreground = platform::VgaPalette[attribute & 0x0F];
+            const platform::Rgb& background = platform::VgaPalette[attribute >> 4];
             for (int y = 0; y < GlyphHeight; ++y) {
                 for (int x = 0; x < GlyphWidth; ++x) {
-                    const Colour& colour = (glyph[y] & (0x80 >> x)) != 0 ? foreground : background;
+                    const platform::Rgb& colour = (glyph[y] & (0x80 >> x)) != 0 ? foreground : background;
                     uint8_t* pixel = &picture.rgb[((row * GlyphHeight + y) * PictureWidth + column * GlyphWidth + x) * 3];
                     pixel[0] = colour.red;
                     pixel[1] = colour.green;
