@@ -19,6 +19,8 @@ int sameName(const char* a, const char* b);
 // Removes leading blanks and tabs and trailing blanks, tabs, CRs and LFs, in place; gives the
 // length left.
 std::size_t trimText(char* text);
+// The same for a text whose length is already known.
+std::size_t trimText(char* text, std::size_t length);
 
 // Copies what follows the first double quote of source up to the next double quote or the
 // end; a source without a double quote gives an empty text. destination holds the source's length.

@@ -74,7 +74,7 @@ void parsePiece(char* piece, ConfigFile& file) {
         case State::Key:
             if (c == '=') {
                 *at = '\0';
-                key = std::string_view(collected, common::trimText(collected));
+                key = std::string_view(collected, common::trimText(collected, static_cast<std::size_t>(at - collected)));
                 collected = at + 1;
                 state = State::Value;
             }
@@ -87,7 +87,7 @@ void parsePiece(char* piece, ConfigFile& file) {
     // A key of nothing but a lone CR and blanks trims away to nothing; an entry needs a key.
     if (state == State::Value && !key.empty()) {
         *at = '\0';
-        std::string_view value(collected, common::trimText(collected));
+        std::string_view value(collected, common::trimText(collected, static_cast<std::size_t>(at - collected)));
         file.entries.push_back(appendEntry(file, key, value));
     }
 }
