@@ -11,6 +11,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
 add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES README.md ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${korbot_docdir})
+# The README shows the main menu's picture and links the gallery, both by relative paths.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screens DESTINATION ${korbot_docdir}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korbot-setup)

@@ -1,12 +1,15 @@
 #include "generate/commands.h"
 
 #include "generate/control_file.h"
+#include "generate/journal.h"
 #include "generate/map_file.h"
+#include "generate/standard_maps.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "platform/console.h"
 #include "platform/dosbox.h"
 #include "platform/dos_files.h"
+#include "platform/launch_guard.h"
 #include "platform/writable_directory.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
@@ -14,6 +17,8 @@
 #include "settings/settings_file.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace generate {
 
@@ -21,30 +26,8 @@ namespace {
 
 using settings::value;
 
-constexpr int EpisodeCount = 4;
-constexpr int EpisodeLevelCounts[EpisodeCount] = {8, 11, 11, 11};
-constexpr int StandardMapCount = 41;
-constexpr int MapNameSize = 32;  // room for any two numbers, to keep the compiler's format check content
-
 // One flag per standard map: extracted for "I want all duke3d maps", to be deleted after the game.
 bool AbsentMaps[StandardMapCount];
-
-struct StandardMapNames {
-    char names[StandardMapCount][MapNameSize];
-};
-
-StandardMapNames makeStandardMapNames() {
-    StandardMapNames table{};
-    int index = 0;
-    for (int episode = 0; episode < EpisodeCount; ++episode) {
-        for (int level = 0; level < EpisodeLevelCounts[episode]; ++level) {
-            std::snprintf(table.names[index++], MapNameSize, "E%dL%d.MAP", episode + 1, level + 1);
-        }
-    }
-    return table;
-}
-
-const StandardMapNames StandardMaps = makeStandardMapNames();
 
 const char* mapFileName() { return settings::slotOf(settings::MapNameSlot); }
 
@@ -56,7 +39,14 @@ bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
 
 bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
 
-void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
+constexpr const char* UnwritableDirectory = "The game directory cannot be written.";
+
+bool interrupted() { return platform::launchInterruption() != 0; }
+
+// An interrupted launch ends without a word: the user asked for it.
+void showFailure(const char* text) {
+    if (!interrupted()) screen::showError(15, 10, 65, 14, text);
+}
 
 void showFailure(const char* format, const char* name) {
     char text[80];
@@ -133,25 +123,34 @@ bool prepareControlFile(screen::SaveArea& saved) {
 
 void deleteExtractedStandardMaps() {
     for (int i = 0; i < StandardMapCount; ++i) {
-        if (AbsentMaps[i]) platform::deleteDosFile(StandardMaps.names[i]);
+        if (AbsentMaps[i]) platform::deleteDosFile(standardMapName(i));
     }
 }
 
-// False when the extractor could not be started (shown).
+// False when the levels to be extracted could not be journaled or the extractor could not be
+// started (shown).
 bool prepareAllStandardMaps(screen::SaveArea& saved) {
-    for (int i = 0; i < StandardMapCount; ++i) AbsentMaps[i] = !present(StandardMaps.names[i]);
-    if (!runExtractor(saved, "*.MAP")) {
-        deleteExtractedStandardMaps();
+    std::vector<std::string> absent;
+    for (int i = 0; i < StandardMapCount; ++i) {
+        AbsentMaps[i] = !present(standardMapName(i));
+        if (AbsentMaps[i]) absent.emplace_back(standardMapName(i));
+    }
+    if (!journalAboutToMake(absent)) {
+        for (bool& flag : AbsentMaps) flag = false;
+        restoreScreen(saved);
+        showFailure(UnwritableDirectory);
         return false;
     }
+    if (!runExtractor(saved, "*.MAP")) return false;
     platform::streamWrite("Preparing maps for KOR-Bot usage...    ");
     for (int n = 0; n < StandardMapCount; ++n) {
         char progress[16];
         std::snprintf(progress, sizeof progress, "\b\b\b\b%3d%%", n * 100 / (StandardMapCount - 1));
         platform::streamWrite(progress);
         platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
-        if (AbsentMaps[n]) patchMap(StandardMaps.names[n]);
+        if (AbsentMaps[n]) patchMap(standardMapName(n));
     }
+    journalWritten(absent);
     return true;
 }
 
@@ -179,8 +178,9 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         restoreScreen(saved);
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
         return false;
-    } else if (copyFile("commit.dat", "kor-bot.dat") != 1) {
-        // Half a backup would be taken for a whole one by the next launch.
+    } else if (copyFile("commit.dat", "kor-bot.dat") != 1 || !journalWritten({"kor-bot.dat"})) {
+        // Half a backup would be taken for a whole one by the next launch, and COMMIT.DAT is
+        // changed only once its backup is known whole, in the journal too.
         platform::deleteDosFile("kor-bot.dat");
         restoreScreen(saved);
         showFailure("Could not back up COMMIT.DAT.");
@@ -189,11 +189,40 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
     return true;
 }
 
-void cleanUpAfterGame() {
+// False when COMMIT.DAT could not be put back: its backup stays, and so does the journal, so
+// that the next start tries again.
+bool cleanUpAfterGame() {
     // The backup goes only once COMMIT.DAT is whole again; else the next launch puts it back.
-    if (!platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1) platform::deleteDosFile("kor-bot.dat");
+    bool putBack = !platform::ownFilePresent("kor-bot.dat") || putBackFile("kor-bot.dat", "commit.dat") == 1;
+    if (putBack) platform::deleteDosFile("kor-bot.dat");
     for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
     deleteExtractedStandardMaps();
+    return putBack;
+}
+
+// What the launch will make, for its journal.
+std::vector<std::string> filesToMake(bool extractChosen, bool multiplayer) {
+    std::vector<std::string> made;
+    if (extractChosen) made.emplace_back(mapFileName());
+    for (const char* name : {"@~a1532d.tmp", "KOR-BOT.MAP", "KOR-BOT.CON"}) made.emplace_back(name);
+    if (multiplayer) made.emplace_back("kor-bot.ini");
+    return made;
+}
+
+// From the extraction of the chosen map to the game's end. False after a failure, which has
+// been shown, or when the launch was interrupted.
+bool prepareAndLaunch(screen::SaveArea& saved, bool extractChosen, bool allMaps, bool multiplayer) {
+    Extraction extraction = extractChosen ? extractChosenMap(saved) : Extraction::Skipped;
+    if (extraction == Extraction::Failed || interrupted() || !prepareMap(saved, extraction == Extraction::Done)) return false;
+    journalWritten({"KOR-BOT.MAP"});
+    if (allMaps && !prepareAllStandardMaps(saved)) return false;
+    if (interrupted() || !prepareControlFile(saved)) return false;
+    journalWritten({"KOR-BOT.CON"});
+    if (multiplayer && !prepareCommunicationFiles(saved)) return false;
+    if (interrupted()) return false;
+    saved = screen::SaveArea{};
+    launch::launchGame();
+    return true;
 }
 
 }  // namespace
@@ -201,9 +230,10 @@ void cleanUpAfterGame() {
 int16_t saveAndLaunch() {
     for (bool& absent : AbsentMaps) absent = false;
     settings::saveSettings();
+    playBackJournal();
     // Else every file the launch makes would fail, each with a message that misleads.
     if (!platform::currentDirectoryWritable()) {
-        showFailure("The game directory cannot be written.");
+        showFailure(UnwritableDirectory);
         return 0;
     }
     if (!present("DUKE3D.EXE")) {
@@ -229,17 +259,27 @@ int16_t saveAndLaunch() {
         ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) {
         return 0;
     }
+    bool multiplayer = value(settings::GameType) > 6;
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
-    Extraction extraction = extractChosen ? extractChosenMap(saved) : Extraction::Skipped;
-    if (extraction == Extraction::Failed) return 0;
-    if (!prepareMap(saved, extraction == Extraction::Done)) return 0;
-    if (allMaps && !prepareAllStandardMaps(saved)) return 0;
-    if (!prepareControlFile(saved)) return 0;
-    if (value(settings::GameType) > 6 && !prepareCommunicationFiles(saved)) return 0;
-    saved = screen::SaveArea{};
-    launch::launchGame();
-    cleanUpAfterGame();
-    return -1;
+    // From the journal on, a signal only asks the launch to stop: it cleans up, then ends.
+    platform::guardLaunch();
+    bool launched = false;
+    if (!beginJournal(filesToMake(extractChosen, multiplayer), multiplayer)) {
+        showFailure(UnwritableDirectory);
+    } else {
+        launched = prepareAndLaunch(saved, extractChosen, allMaps, multiplayer);
+        bool cleanedUp = true;
+        if (launched || interrupted()) {
+            cleanedUp = cleanUpAfterGame();
+            if (extractChosen) platform::deleteDosFile(mapFileName());
+        } else {
+            // The chosen map may stay after a failure; levels extracted for all maps never do.
+            deleteExtractedStandardMaps();
+        }
+        if (cleanedUp) endJournal();
+    }
+    if (int signal = platform::releaseLaunch()) platform::endBySignal(signal);
+    return launched ? -1 : 0;
 }
 
 int16_t generateMapAndCon() {

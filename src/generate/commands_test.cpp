@@ -1,5 +1,6 @@
 #include "generate/commands.h"
 
+#include "generate/journal.h"
 #include "group_file.h"
 #include "launch/stand_ins_testing.h"
 #include "map_builder/map_builder.h"
@@ -207,6 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                       removeFile("DUKE3D.CFG");
                   },
                   "Could not find the Duke3D-file 'DUKE3D.CFG'", {"KOR-BOT.MAP", "KOR-BOT.CON"}},
+        // The levels extracted for all maps go again: left, they would pass for the user's own.
+        CheckCase{"NoGameConfigurationWithAllMaps",
+                  [](GameDirectory& t) {
+                      t.multiplayer();
+                      removeFile("DUKE3D.CFG");
+                      value(settings::AllStandardMaps) = 1;
+                  },
+                  "Could not find the Duke3D-file 'DUKE3D.CFG'", {"KOR-BOT.MAP", "KOR-BOT.CON"}},
         CheckCase{"NoLauncher",
                   [](GameDirectory& t) {
                       t.multiplayer();
@@ -236,7 +245,7 @@ TEST_F(SaveAndLaunch, AbsentStandardMapIsExtractedPreparedAndDeletedLauncherFile
     EXPECT_EQ(runs[0].arguments, (Lines{"DUKE3D.GRP", "E1L1.MAP"}));
     EXPECT_EQ(runs[1].program, "DUKE3D.EXE");
     EXPECT_EQ(runs[1].arguments, LocalArguments);
-    EXPECT_EQ(runs[1].files, with(before, {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.SET"}));
+    EXPECT_EQ(runs[1].files, with(before, {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.JNL", "KOR-BOT.SET"}));
     EXPECT_TRUE(patched(runs[1].seen["KOR-BOT.MAP"]));
     EXPECT_EQ(mapTag(runs[1].seen["KOR-BOT.MAP"]), 100);
     EXPECT_EQ(gameDirectoryFiles(), with(before, {"KOR-BOT.SET"}));
@@ -329,6 +338,17 @@ TEST_F(SaveAndLaunch, AllStandardMapsBesidesOnePresentAreExtractedPatchedAndDele
     EXPECT_EQ(recorder.figures[3], "  7%");
 }
 
+TEST_F(SaveAndLaunch, AJournalLeftOverIsPlayedBackBeforeTheChecks) {
+    Lines before = gameDirectoryFiles();
+    ASSERT_TRUE(generate::beginJournal({"E3L1.MAP"}, false));
+    scratch.write("E3L1.MAP", mapBytes(1));  // extracted by a launch that was killed
+    EXPECT_EQ(generate::saveAndLaunch(), -1);
+    std::vector<ProgramRun> runs = recordedRuns();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].files, with(before, {"KOR-BOT.JNL", "KOR-BOT.SET"}));  // this launch's own journal
+    EXPECT_EQ(gameDirectoryFiles(), with(before, {"KOR-BOT.SET"}));
+}
+
 TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {
     multiplayer();
     run(generate::saveAndLaunch, -1);  // the key answers the launcher's prompt
@@ -336,7 +356,7 @@ TEST_F(SaveAndLaunch, NetworkGameBacksUpCommitDataAndPutsItBack) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].program, "COMMIT.EXE");
     EXPECT_EQ(runs[1].files, with(gameFiles, {"COMMIT.DAT", "DUKE3D.CFG", "KOR-BOT.CON", "KOR-BOT.DAT", "KOR-BOT.INI",
-                                              "KOR-BOT.MAP", "KOR-BOT.SET"}));
+                                              "KOR-BOT.JNL", "KOR-BOT.MAP", "KOR-BOT.SET"}));
     EXPECT_NE(runs[1].seen["COMMIT.DAT"].find("\nCOMMTYPE = 3\r\n"), std::string::npos);
     EXPECT_EQ(gameDirectoryFiles(), with(gameFiles, {"COMMIT.DAT", "DUKE3D.CFG", "KOR-BOT.SET"}));
     EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);
@@ -363,6 +383,13 @@ TEST_F(SaveAndLaunch, BackupStaysWhenCommitDataCannotBePutBack) {
     run(generate::saveAndLaunch, -1);
     EXPECT_EQ(scratch.read("KOR-BOT.DAT"), CommitData);  // made new, so in capitals
     EXPECT_FALSE(scratch.exists("KOR-BOT.INI"));
+    // The journal stays with it, and once COMMIT.DAT can be written again it is put back.
+    ASSERT_TRUE(scratch.exists("KOR-BOT.JNL"));
+    std::filesystem::remove("COMMIT.DAT");
+    generate::playBackJournal();
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), CommitData);
+    EXPECT_FALSE(scratch.exists("KOR-BOT.DAT"));
+    EXPECT_FALSE(scratch.exists("KOR-BOT.JNL"));
 }
 
 // PATH holds only the few tools the stand-ins use, so that dosbox cannot be found.

@@ -255,6 +255,16 @@ bool copyBlocks(FILE* input, FILE* output) {
     return std::fwrite(block, 1, got, output) == got && written;
 }
 
+// Byte for byte the same; false when either cannot be read.
+bool sameContents(FILE* a, FILE* b) {
+    char left[512], right[512];
+    for (;;) {
+        std::size_t got = std::fread(left, 1, sizeof left, a);
+        if (std::fread(right, 1, sizeof right, b) != got || std::memcmp(left, right, got) != 0) return false;
+        if (got < sizeof left) return !std::ferror(a) && !std::ferror(b);
+    }
+}
+
 }  // namespace
 
 int copyFile(const char* source, const char* destination) {
@@ -274,6 +284,15 @@ int copyFile(const char* source, const char* destination) {
 int putBackFile(const char* backup, const char* destination) {
     FILE* input = platform::openDosFile(backup, "rb");
     if (input == nullptr) return 0;
+    // Already back (the launch never got to change it): nothing to write, even on a full disk.
+    FILE* current = platform::openDosFile(destination, "rb");
+    bool same = current != nullptr && sameContents(input, current);
+    if (current != nullptr) std::fclose(current);
+    if (same) {
+        std::fclose(input);
+        return 1;
+    }
+    std::rewind(input);
     platform::DosReplacement replacement = platform::beginDosReplacement(destination);
     bool written = replacement.file != nullptr && copyBlocks(input, replacement.file);
     std::fclose(input);

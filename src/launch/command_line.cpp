@@ -1,5 +1,6 @@
 #include "launch/command_line.h"
 
+#include "platform/launch_guard.h"
 #include "platform/process.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
@@ -28,6 +29,8 @@ bool runCommand(const Command& command, const platform::DosboxLink& link) {
 }
 
 void showNotStarted(const Command& command) {
+    // Not started because the user asked the launch to stop: nothing to report.
+    if (platform::launchInterruption() != 0) return;
     char text[80];
     std::snprintf(text, sizeof text, "%s could not be started.", command.words.empty() ? "" : command.words[0].c_str());
     screen::showError(15, 10, 65, 14, text);

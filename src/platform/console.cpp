@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include "platform/console_backend.h"
+#include "platform/launch_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,12 +152,13 @@ void streamWrite(const char* text) {
 
 // With no console open there is no keyboard either: every reader gets Escape at once, so that a
 // loop waiting for a key ends instead of spinning.
-bool keyWaiting() { return backend == nullptr || backend->keyWaiting(state); }
+// An interrupted launch waits for nothing either.
+bool keyWaiting() { return backend == nullptr || launchInterruption() != 0 || backend->keyWaiting(state); }
 
-int readKey() { return backend != nullptr ? backend->readKey(state) : 27; }
+int readKey() { return backend != nullptr && launchInterruption() == 0 ? backend->readKey(state) : InterruptedKey; }
 
 void delayMs(int milliseconds) {
-    if (backend != nullptr) backend->delay(milliseconds, state);
+    if (backend != nullptr && launchInterruption() == 0) backend->delay(milliseconds, state);
 }
 
 void flushScreen() {

@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include "platform/dosbox_config.h"
 #include "platform/dosbox_log.h"
+#include "platform/launch_guard.h"
 #include "platform/program_kind.h"
 #include "platform/temporaries.h"
 
@@ -94,11 +95,13 @@ bool runAndWait(const std::string& dosbox, const std::vector<std::string>& argum
     posix_spawnattr_destroy(&attributes);
     if (log >= 0) ::close(log);
     if (started != 0) return false;
+    setLaunchChild(child);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
-    return true;
+    setLaunchChild(0);
+    return waited == child;
 }
 
 // The user's own DOSBox configuration as it stands; false when there is none to read.

@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/dosbox.h"
+#include "platform/launch_guard.h"
 #include "platform/program_kind.h"
 #include "platform/terminal.h"
 
@@ -44,6 +45,7 @@ bool runNative(const std::string& path, const std::vector<std::string>& argument
     ::close(report[1]);
     bool started = false;
     if (child > 0) {
+        setLaunchChild(child);
         int reason = 0;
         ssize_t got;
         do got = ::read(report[0], &reason, sizeof reason);
@@ -52,6 +54,7 @@ bool runNative(const std::string& path, const std::vector<std::string>& argument
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        setLaunchChild(0);
     }
     ::close(report[0]);
     return started;
@@ -71,16 +74,17 @@ bool runProgram(const char* program, const std::vector<std::string>& arguments, 
     std::string path = dosPath(program);
     if (path.empty()) return false;
     ProgramKind kind = programKindOfFile(path.c_str());
-    if (kind == ProgramKind::Refused) return false;
+    if (kind == ProgramKind::Refused || launchInterruption() != 0) return false;
 
     releaseTerminal();
-    // Like system(): Ctrl-C and Ctrl-\ are for the child while the caller waits.
+    // Like system(): Ctrl-C and Ctrl-\ are for the child while the caller waits. During a
+    // launch they are noted as well, so that the launch ends once the child has.
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     struct sigaction oldInterrupt, oldQuit;
-    sigaction(SIGINT, &ignore, &oldInterrupt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
+    sigaction(SIGINT, launchGuarded() ? nullptr : &ignore, &oldInterrupt);
+    sigaction(SIGQUIT, launchGuarded() ? nullptr : &ignore, &oldQuit);
 
     bool ran = kind == ProgramKind::Dos ? runDosProgram(program, arguments, link) : runNative(path, arguments, oldInterrupt, oldQuit);
 

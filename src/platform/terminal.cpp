@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/key_decoder.h"
+#include "platform/launch_guard.h"
 #include "platform/locale_input.h"
 #include "platform/renderer.h"
 #include "platform/temporaries.h"
@@ -114,8 +115,17 @@ void takeOver() {
 }
 
 // Puts the terminal back and removes our temporary files, then lets the signal do what it
-// would have done without us.
-void onEndingSignal(int signal) {
+// would have done without us. During a launch the signal is only noted: the launch cleans up
+// first and then ends the program.
+void onEndingSignal(int signal, siginfo_t* info, void*) {
+    // Only these four ask the program to end; any other signal (a crash, a limit, SIGUSR1, ...)
+    // ends it at once, also during a launch, and a crash handler that returned would fault again.
+    bool askToEnd = signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+    bool typed = info != nullptr && info->si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
+    if (askToEnd && noteLaunchSignal(signal, typed)) {
+        wake();
+        return;
+    }
     if (terminalOwned || screenLent) giveBack();
     removeTemporaries();
     sigaction(signal, &previousActions[signal], nullptr);
@@ -166,8 +176,9 @@ void installHandlers() {
         if (signal == SIGTSTP) action.sa_handler = onSuspend;
         else if (signal == SIGCONT) action.sa_handler = onContinue;
         else if (signal == SIGWINCH) action.sa_handler = onResize;
-        else action.sa_handler = onEndingSignal;
+        else action.sa_sigaction = onEndingSignal;
         if (signal == SIGTSTP || signal == SIGCONT || signal == SIGWINCH) action.sa_flags = SA_RESTART;
+        else action.sa_flags = SA_SIGINFO;
         sigaction(signal, nullptr, &previousActions[signal]);
         // A signal the user told us to ignore (nohup, a background start) stays ignored.
         if (previousActions[signal].sa_handler == SIG_IGN) return;
@@ -214,6 +225,7 @@ public:
 
     int readKey(const ScreenState& screen) override {
         while (keys_.empty()) {
+            if (launchInterruption() != 0) return InterruptedKey;
             flush(screen);
             readInput(-1);
             dropKeysWhileTooSmall();
@@ -226,7 +238,9 @@ public:
     void delay(int milliseconds, const ScreenState& screen) override {
         flush(screen);
         timespec deadline = deadlineAfter(milliseconds > 0 ? milliseconds : 0);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) flush(screen);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR && launchInterruption() == 0) {
+            flush(screen);
+        }
     }
 
     void flush(const ScreenState& screen) override {
@@ -302,7 +316,11 @@ private:
         char bytes[256];
         ssize_t length = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (length < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-        if (length <= 0) hungUp();
+        if (length <= 0) {
+            // A launch under way cleans up before it ends as the hang-up would have it.
+            if (noteLaunchSignal(SIGHUP, false)) return false;
+            hungUp();
+        }
         std::vector<int> codes;
         converted_.clear();
         input_.convert(std::string_view(bytes, static_cast<std::size_t>(length)), converted_);

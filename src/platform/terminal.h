@@ -6,7 +6,8 @@
 // alternate screen (a cleared screen where the terminal has none), with the cells drawn by the
 // renderer in what the terminal's terminfo entry and the locale allow. The terminal is put back
 // (cooked mode, main screen, visible cursor, default colours) on every way out: closeTerminal, exit,
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the crash signals. Ctrl-Z suspends with the terminal put
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and the crash signals; during a launch the first four wait
+// for its clean-up (platform/launch_guard.h). Ctrl-Z suspends with the terminal put
 // back; on resuming the screen is drawn again. A terminal smaller than 80 x 25 shows a request
 // to enlarge it, and keys typed meanwhile are dropped until it is large enough.
 

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include "platform/console.h"
+#include "platform/launch_guard.h"
 #include "platform/process.h"
 #include "platform/temporaries.h"
 #include "support/scratch_directory.h"
@@ -192,6 +193,24 @@ TEST(Terminal, EverySignalThatEndsTheProgramPutsTheTerminalBackAndRemovesTheTemp
         if (crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         std::filesystem::remove_all(directory);
+    }
+}
+
+// A launch only notes SIGINT, SIGTERM, SIGHUP and SIGQUIT; any other deadly signal still ends
+// the program at once (a crash handler that returned would only fault again).
+TEST(Terminal, DuringALaunchOtherSignalsStillEndTheProgram) {
+    for (int signal : {SIGUSR1, SIGXFSZ, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(signal));
+        PtyChild child([] {
+            guardLaunch();
+            showReadyAndWait();
+        });
+        ASSERT_TRUE(child.waitFor("READY"));
+        kill(child.pid(), signal);
+        int status = child.waitForState();
+        EXPECT_TRUE(sameModes(child.modes(), child.before()));
+        if (signal == SIGSEGV) EXPECT_TRUE(status != -1 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     }
 }
 

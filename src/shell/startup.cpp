@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "config/config_file.h"
+#include "generate/journal.h"
 #include "menu/menu_tree.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -152,6 +153,8 @@ bool runSetup(bool developerMode) {
     readCommDefaults();
     loadSettings();
     menu::buildMenus(developerMode);
+    // A launch that was stopped where it could not clean up is put right before anything else.
+    generate::playBackJournal();
     drawTitleScreen();
     runMainMenu();
     platform::setAttribute(screen::AttrPlain);

@@ -3,6 +3,7 @@
 #include "e2e/setup_session.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -89,6 +90,17 @@ TEST(SetupHelp, CoversTheOptionTheFilesTheEnvironmentAndTheLog) {
                              "DUKE3D.CFG", "COMMIT.DAT", "KOR-BOT.BIN", "journal", "ESCDELAY", "(default 25)",
                              "$XDG_STATE_HOME/korbot-setup/dosbox.log", "~/.local/state/korbot-setup/dosbox.log"}) {
         EXPECT_NE(run.standardOutput.find(text), std::string::npos) << text;
+    }
+}
+
+// The usage is read in the same 80-column terminal the program needs: no line wraps there.
+TEST(SetupHelp, EveryLineFitsAnEightyColumnTerminal) {
+    GameDirectory game;
+    for (const char* program : {KORBOT_SETUP_PROGRAM, KORBOT_DEMO_PROGRAM, KORBOT_MAPBOTS_PROGRAM}) {
+        const PlainRun run = runWithoutTerminal(game.path(), {program, "--help"});
+        ASSERT_EQ(run.exitCode, 0) << program;
+        std::istringstream lines(run.standardOutput);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << program << ": " << line;
     }
 }
 

@@ -94,7 +94,8 @@ TEST_F(LaunchOnAFullDisk, EveryFileNotWrittenWholeIsToldAndNothingStartsOnIt) {
         std::vector<std::string> left;  // files the failed launch leaves beside what was there
     };
     const Case cases[] = {
-        {"the copy to KOR-BOT.MAP", 6, smallTemplate, "", "", 64, "Error creating map file KOR-BOT.MAP", 0, {}},
+        // Room for the launch's journal, not for the map.
+        {"the copy to KOR-BOT.MAP", 6, smallTemplate, "", "", 128, "Error creating map file KOR-BOT.MAP", 0, {}},
         {"the rewrite of KOR-BOT.MAP", 6, smallTemplate, "", "", map.size(), "Error creating map file KOR-BOT.MAP", 0,
          {"KOR-BOT.MAP"}},
         {"KOR-BOT.CON", 6, smallTemplate + std::string(8000, ';'), "", "", 4096, "Error creating control file KOR-BOT.CON",

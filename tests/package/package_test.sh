@@ -28,12 +28,17 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Package)" = korbot-setup ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Recommends)" = dosbox ] || fail "Recommends is '$(field Recommends)'"
+# Each field is read whole first: a grep -q or head that stops reading early would end dpkg-deb
+# with SIGPIPE, and pipefail would count that as a failed check.
+depends=$(field Depends)
+description=$(field Description)
 # Worked out by dpkg-shlibdeps from the programs: the C and C++ libraries at least.
 for library in libc6 libstdc++6; do
-  field Depends | grep -q "$library" || fail "Depends lacks $library: '$(field Depends)'"
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
 done
-field Description | head -1 | grep -q 'KOR-BOT' || fail "the summary does not name KOR-BOT"
-[ "$(field Description | wc -l)" -gt 3 ] || fail "the description is only $(field Description | wc -l) lines"
+[[ ${description%%$'\n'*} == *KOR-BOT* ]] || fail "the summary does not name KOR-BOT"
+lines=$(wc -l <<<"$description")
+[ "$lines" -gt 3 ] || fail "the description is only $lines lines"
 
 dpkg -x "$package" "$scratch/root"
 root=$scratch/root/usr
@@ -42,6 +47,11 @@ for file in bin/korbot-setup bin/korbot-grpunpak share/man/man1/korbot-setup.1.g
             share/doc/korbot-setup/copyright share/doc/korbot-setup/changelog.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /usr/$file"
 done
+# The README's pictures and links lead to files installed beside it.
+doc=$root/share/doc/korbot-setup
+while read -r target; do
+  [ -f "$doc/$target" ] || fail "README.md links $target, which the package lacks"
+done < <(grep -o '](\([^):#]*\))' "$doc/README.md" | sed 's/^](//; s/)$//')
 # The tools that only the tests and the documentation need stay out.
 for file in bin/korbot-demo bin/korbot-mapbots bin/korbot-screenshot; do
   [ ! -e "$root/$file" ] || fail "the package holds /usr/$file"

@@ -56,6 +56,15 @@ std::vector<group_file::Member> addOnGroup() {
              "The real KOR-BOT.GRP comes with the add-on.\r\n"}};
 }
 
+// A refresh rewrites the game, its group file and its setup files: only where they are the demo's
+// own, never over a real game.
+bool mayWriteInto(const fs::path& directory) {
+    std::error_code failed;
+    if (fs::is_empty(directory, failed) && !failed) return true;
+    std::string program;
+    return readWhole(directory / "DUKE3D.EXE", program) && isGameStandIn(program);
+}
+
 }  // namespace
 
 bool createDemoGame(const fs::path& directory, const DemoTools& tools, std::string& error) {
@@ -65,12 +74,19 @@ bool createDemoGame(const fs::path& directory, const DemoTools& tools, std::stri
         error = "cannot create " + directory.string() + ": " + failed.message();
         return false;
     }
+    if (!mayWriteInto(directory)) {
+        error = directory.string() + " holds files but no DUKE3D.EXE of korbot-demo, so it is left as it is "
+                "(name a new or empty directory)";
+        return false;
+    }
     std::string controlTemplate;
     if (!readWhole(tools.controlTemplate, controlTemplate)) {
         error = "cannot read the control file template " + tools.controlTemplate.string();
         return false;
     }
 
+    // The stand-in first: a directory left half made is still known as a demo's.
+    if (!writeScript(directory / "DUKE3D.EXE", gameStandIn(tools.botLister), error)) return false;
     std::vector<group_file::Member> levels;
     for (NamedMap& map : standardMaps()) levels.push_back({map.name, std::move(map.bytes)});
     if (!group_file::writeGroup((directory / "DUKE3D.GRP").string(), levels)) {
@@ -87,7 +103,6 @@ bool createDemoGame(const fs::path& directory, const DemoTools& tools, std::stri
     return writeFile(directory / "KOR-BOT.CTP", controlTemplate, error) &&
            writeFile(directory / "DUKE3D.CFG", gameConfiguration(), error) &&
            writeFile(directory / "COMMIT.DAT", launcherSetup(), error) &&
-           writeScript(directory / "DUKE3D.EXE", gameStandIn(tools.botLister), error) &&
            writeScript(directory / "COMMIT.EXE", launcherStandIn(tools.botLister), error) &&
            linkProgram(directory / "GRPUNPAK.EXE", tools.groupExtractor, error);
 }

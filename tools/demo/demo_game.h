@@ -18,7 +18,9 @@ struct DemoTools {
 inline constexpr const char* StandInLog = "STAND-IN.LOG";
 
 // Creates the directory, or refreshes the files it owns in it; KOR-BOT.SET and anything else
-// the user made there are left alone. False with a message when a file cannot be written.
+// the user made there are left alone. A directory that holds files but no game stand-in (a real
+// game directory, say) is not touched. False with a message when the directory is refused or a
+// file cannot be written.
 bool createDemoGame(const std::filesystem::path& directory, const DemoTools& tools, std::string& error);
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 #include "map_builder/map_builder.h"
 #include "support/scratch_directory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,16 @@ namespace demo {
 namespace {
 
 constexpr int16_t PlayerStart = 1405;
+
+// The names in a directory, each with its size, sorted.
+std::vector<std::string> listing(const std::filesystem::path& directory) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        found.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 class DemoGame : public ::testing::Test {
 protected:
@@ -75,6 +86,28 @@ TEST_F(DemoGame, RefreshKeepsTheUsersSettingsAndRestoresTheGameFiles) {
     EXPECT_NE(read("DUKE3D.CFG").find("[Comm Setup]"), std::string::npos);
 }
 
+// Pointed at a real game, or any directory of other files, it writes nothing; an empty one it fills.
+TEST_F(DemoGame, OnlyANewEmptyOrDemoDirectoryIsWritten) {
+    DemoTools tools{KORBOT_GRPUNPAK_PROGRAM, KORBOT_MAPBOTS_PROGRAM, scratch.path() / "template.ctp"};
+    for (const char* name : {"real", "notes", "empty"}) std::filesystem::create_directory(scratch.path() / name);
+    scratch.write("real/DUKE3D.EXE", std::string("MZ\x90\0the game itself", 18));
+    scratch.write("real/DUKE3D.GRP", "the game's levels");
+    scratch.write("notes/TODO.TXT", "mine");
+    for (const char* name : {"real", "notes"}) {
+        const std::vector<std::string> before = listing(scratch.path() / name);
+        std::string error;
+        EXPECT_FALSE(createDemoGame(scratch.path() / name, tools, error)) << name;
+        EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        EXPECT_EQ(listing(scratch.path() / name), before) << name;
+    }
+    EXPECT_EQ(scratch.read("real/DUKE3D.EXE"), std::string("MZ\x90\0the game itself", 18));
+    EXPECT_EQ(scratch.read("real/DUKE3D.GRP"), "the game's levels");
+
+    std::string error;
+    ASSERT_TRUE(createDemoGame(scratch.path() / "empty", tools, error)) << error;
+    EXPECT_NE(scratch.read("empty/DUKE3D.EXE").find("made by korbot-demo"), std::string::npos);
+}
+
 // The template korbot-demo puts into the demo directory: every placeholder the generator knows
 // is there, so the demo's KOR-BOT.CON shows every setting at work.
 TEST(DemoTemplate, HoldsEveryKeyword) {
@@ -123,8 +156,12 @@ TEST_F(DemoGame, GameStandInRecordsItsWordsTheControlFileAndTheBots) {
 
 TEST_F(DemoGame, LauncherStandInShowsTheSetupValuesItWasGiven) {
     scratch.write("game/kor-bot.ini", "\r\n[Comm Setup]\r\nPlayerName = \"Duke\"\r\n");
+    // Beside COMMIT.DAT, the spelling that the setup program leaves alone.
+    scratch.write("game/commit.dat", "[Commit]\r\nCOMMTYPE = 9\r\n");
     ASSERT_EQ(run("./COMMIT.EXE -SETUPFILE KOR-BOT.INI"), 0);
     std::string log = read(StandInLog);
+    EXPECT_NE(log.find("Launcher values in ./COMMIT.DAT:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("COMMTYPE = 9"), std::string::npos) << log;
     EXPECT_NE(log.find("Arguments: [-SETUPFILE] [KOR-BOT.INI]\n"), std::string::npos) << log;
     EXPECT_NE(log.find("KOR-BOT.CON: missing\nKOR-BOT.MAP: missing\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  PlayerName = \"Duke\"\n"), std::string::npos) << log;

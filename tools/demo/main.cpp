@@ -11,8 +11,9 @@ namespace {
 constexpr const char* Usage =
     "Usage: korbot-demo [DIRECTORY]\n"
     "       korbot-demo -h | --help | -V | --version\n"
-    "Creates or refreshes a demo game directory for korbot-setup, made of our own files\n"
-    "(default: demo-game). A refresh keeps the KOR-BOT.SET in it.\n";
+    "Creates or refreshes a demo game directory for korbot-setup, made of our own\n"
+    "files (default: demo-game). A refresh keeps the KOR-BOT.SET in it. A directory\n"
+    "that holds other files but no demo (a real game, say) is left as it is.\n";
 
 }  // namespace
 

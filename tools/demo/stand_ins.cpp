@@ -18,10 +18,14 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+// How a stand-in begins: what tells it from a real program.
+std::string standInMark(const char* name) {
+    return std::string("#!/bin/sh\n# Stand-in for ") + name + ", made by korbot-demo";
+}
+
 // The part both stand-ins share: how they were started and what the setup program prepared.
 std::string reportHead(const char* name, const std::filesystem::path& botLister) {
-    return std::string("#!/bin/sh\n"
-                       "# Stand-in for ") + name + ", made by korbot-demo: reports how KOR-BOT setup started it.\n"
+    return standInMark(name) + ": reports how KOR-BOT setup started it.\n"
            "log=" + StandInLog + "\n"
            "lister=" + shellQuoted(botLister.string()) + "\n"
            "{\n"
@@ -53,12 +57,21 @@ std::string gameStandIn(const std::filesystem::path& botLister) {
     return reportHead("DUKE3D.EXE", botLister) + "} | tee -a \"$log\"\n" + WaitForKey;
 }
 
+bool isGameStandIn(const std::string& bytes) {
+    return bytes.rfind(standInMark("DUKE3D.EXE"), 0) == 0;
+}
+
 std::string launcherStandIn(const std::filesystem::path& botLister) {
-    // The setup file is named on the command line; the launcher's own file is COMMIT.DAT, found
-    // whatever the case of its name, like the player's name in the setup file.
+    // The setup file is named on the command line; the launcher's own file is COMMIT.DAT. Each is
+    // found as the setup program finds a DOS name: spelt in capitals when that is there, else the
+    // first spelling in byte order. The player's name in the setup file may be in any case.
     return reportHead("COMMIT.EXE", botLister) +
-           "  setup=$(find . -maxdepth 1 -iname 'kor-bot.ini' | head -n 1)\n"
-           "  commit=$(find . -maxdepth 1 -iname 'commit.dat' | head -n 1)\n"
+           "  dos_file() {\n"
+           "    if [ -f \"$1\" ]; then echo \"./$1\"\n"
+           "    else find . -maxdepth 1 -iname \"$1\" | LC_ALL=C sort | head -n 1; fi\n"
+           "  }\n"
+           "  setup=$(dos_file KOR-BOT.INI)\n"
+           "  commit=$(dos_file COMMIT.DAT)\n"
            "  echo \"Setup file: ${setup:-missing}\"\n"
            "  [ -n \"$setup\" ] && grep -i '^ *PlayerName' \"$setup\" | tr -d '\\r' | sed 's/^ */  /'\n"
            "  echo \"Launcher values in ${commit:-COMMIT.DAT (missing)}:\"\n"

@@ -11,6 +11,9 @@ namespace demo {
 std::string gameStandIn(const std::filesystem::path& botLister);
 std::string launcherStandIn(const std::filesystem::path& botLister);
 
+// True when the bytes are those of a game stand-in: the DUKE3D.EXE of a demo directory.
+bool isGameStandIn(const std::string& bytes);
+
 // The game's configuration file with its "Comm Setup" section, and the launcher's setup file.
 std::string gameConfiguration();
 std::string launcherSetup();

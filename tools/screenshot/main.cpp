@@ -16,10 +16,11 @@ namespace {
 constexpr const char* Usage =
     "Usage: korbot-screenshot [--font FONT] CELLS PICTURE\n"
     "       korbot-screenshot -h | --help | -V | --version\n"
-    "Draws CELLS, an 80 x 25 text screen of 4000 bytes (a character in the PC character\n"
-    "set and its VGA attribute for each cell, row by row, as KOR-BOT.BIN), into the PNG\n"
-    "file PICTURE with the 8 x 16 glyphs of the console font FONT and the VGA colours.\n"
-    "FONT is a PSF font with a Unicode table, default " KORBOT_VGA_FONT "\n";
+    "Draws CELLS, an 80 x 25 text screen of 4000 bytes (a character in the PC\n"
+    "character set and its VGA attribute for each cell, row by row, as KOR-BOT.BIN),\n"
+    "into the PNG file PICTURE with the 8 x 16 glyphs of the console font FONT and\n"
+    "the VGA colours. FONT is a PSF font with a Unicode table, by default\n"
+    "  " KORBOT_VGA_FONT "\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "korbot-screenshot: %s\n", message.c_str());
