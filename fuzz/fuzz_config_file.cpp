@@ -33,24 +33,24 @@ std::string roundTrip(const char* from, const char* to, ConfigFile& file) {
 }
 
 void checkKeys(const ConfigFile& file) {
-    for (const ConfigSection& section : file.sections) {
-        for (const ConfigEntry& entry : section.entries) FUZZ_CHECK(!entry.key.empty());
+    for (int32_t s = 0; s < file.count(); ++s) {
+        for (int32_t e = 0; e < file.count(s); ++e) FUZZ_CHECK(file.key(s, e)[0] != '\0');
     }
 }
 
 // Picks an entry from the input and gives it a new value; a lookup must then find that value.
 void setOneValue(const uint8_t* data, std::size_t size, ConfigFile& file) {
     std::size_t entries = 0;
-    for (const ConfigSection& section : file.sections) entries += section.entries.size();
+    for (int32_t s = 0; s < file.count(); ++s) entries += static_cast<std::size_t>(file.count(s));
     if (entries == 0) return;
     std::size_t pick = (size > 0 ? data[0] : 0) % entries;
-    for (const ConfigSection& section : file.sections) {
-        if (pick >= section.entries.size()) {
-            pick -= section.entries.size();
+    for (int32_t s = 0; s < file.count(); ++s) {
+        if (pick >= static_cast<std::size_t>(file.count(s))) {
+            pick -= static_cast<std::size_t>(file.count(s));
             continue;
         }
-        const std::string name = section.name;
-        const std::string key = section.entries[pick].key;
+        const std::string name = file.name(s);
+        const std::string key = file.key(s, static_cast<int32_t>(pick));
         const std::string value = "set " + std::to_string(size);
         setConfigValue(name.c_str(), key.c_str(), value.c_str(), file);
         char found[64] = {};
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     setOneValue(data, size, file);
     FUZZ_CHECK(writeConfigFile("FIRST.CFG", file) == 1);
     freeConfigFile(file);
-    FUZZ_CHECK(file.sections.empty());
+    FUZZ_CHECK(file.count() == 0);
 
     const std::string first = fuzzing::readFile("FIRST.CFG");
     const std::string second = roundTrip("FIRST.CFG", "SECOND.CFG", file);

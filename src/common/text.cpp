@@ -27,10 +27,14 @@ int sameName(const char* a, const char* b) {
     return *a == *b ? 1 : 0;
 }
 
-void trimText(char* text) {
+std::size_t trimText(char* text) { return trimText(text, std::strlen(text)); }
+
+std::size_t trimText(char* text, std::size_t length) {
     char* start = text;
-    while (*start == ' ' || *start == '\t') ++start;
-    std::size_t length = std::strlen(start);
+    while (length > 0 && (*start == ' ' || *start == '\t')) {
+        ++start;
+        --length;
+    }
     while (length > 0) {
         char last = start[length - 1];
         if (last != ' ' && last != '\t' && last != '\r' && last != '\n') break;
@@ -38,6 +42,7 @@ void trimText(char* text) {
     }
     std::memmove(text, start, length);
     text[length] = '\0';
+    return length;
 }
 
 void unquoteText(const char* source, char* destination) {

@@ -1,27 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 // Sectioned key/value files: DUKE3D.CFG and COMMIT.DAT.
 
 namespace config {
 
-struct ConfigEntry {
-    std::string key;    // trimmed, never empty
-    std::string value;  // trimmed, may be empty
-};
-
+// A file of millions of tiny lines must cost a few bytes a line, so the records hold offsets:
+// every name, key and value is a zero-terminated text in the file's `texts`, an entry's value
+// right behind its key. The deques grow without ever copying what they hold.
 struct ConfigSection {
-    std::string name;  // exactly what stood between "[" and "]"
-    std::vector<ConfigEntry> entries;
-    int32_t count() const { return static_cast<int32_t>(entries.size()); }
+    uint32_t name = 0;        // offset in texts: exactly what stood between "[" and "]"
+    uint32_t firstEntry = 0;  // its entries run from here up to the next section's first
 };
 
 struct ConfigFile {
-    std::vector<ConfigSection> sections;
+    std::string texts;                   // starts with the empty text that empty names share
+    std::deque<ConfigSection> sections;  // in file order
+    std::deque<uint32_t> entries;        // offset of each key (trimmed, never empty) in texts
+
     int32_t count() const { return static_cast<int32_t>(sections.size()); }
+    int32_t count(int32_t section) const;
+    const char* name(int32_t section) const { return texts.c_str() + sections[section].name; }
+    const char* key(int32_t section, int32_t entry) const;
+    const char* value(int32_t section, int32_t entry) const;  // trimmed, may be empty
 };
 
 // 1 read; 0 the file cannot be opened (file stays empty); -1 memory ran out.

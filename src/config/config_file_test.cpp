@@ -13,14 +13,17 @@
 using namespace config;
 using testing_support::ScratchDirectory;
 
-// Lets a test make the next allocations fail, to see how the reader runs out of memory.
+// Lets a test count allocations and make the next ones fail, to see how the reader runs out of
+// memory.
 namespace {
 int allocationsBeforeFailure = -1;
+int allocationsMade = 0;
 }
 
 void* operator new(std::size_t size) {
     if (allocationsBeforeFailure == 0) throw std::bad_alloc();
     if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+    ++allocationsMade;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
@@ -119,12 +122,14 @@ TEST(ConfigFile, SettingChangesOnlyTheFirstExistingKeyOfEverySectionOfThatName) 
                                 "[COMMIT]\r\nCOMPORT = 4\r\n");
     ConfigFile file;
     ASSERT_EQ(readConfigFile("COMMIT.DAT", file), 1);
-    setConfigValue("commit", "comport", "~", file);
+    // Long enough that the texts must grow while the sections are still being visited.
+    const std::string value = "~" + std::string(400, ' ') + "~";
+    setConfigValue("commit", "comport", value.c_str(), file);
     setConfigValue("Commit", "NOSUCHKEY", "1", file);
     setConfigValue("NoSuchSection", "COMPORT", "1", file);
     ASSERT_EQ(writeConfigFile("commit.dat", file), 1);
-    EXPECT_EQ(scratch.read("COMMIT.DAT"), "\r\n[Commit]\r\nCOMPORT = ~\r\nCOMPORT = 2\r\n\r\n[Other]\r\nCOMPORT = 3\r\n"
-                                          "\r\n[COMMIT]\r\nCOMPORT = ~\r\n");
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), "\r\n[Commit]\r\nCOMPORT = " + value + "\r\nCOMPORT = 2\r\n\r\n[Other]\r\nCOMPORT = 3\r\n"
+                                          "\r\n[COMMIT]\r\nCOMPORT = " + value + "\r\n");
     freeConfigFile(file);
 }
 
@@ -147,7 +152,12 @@ TEST(ConfigFile, RunningOutOfMemoryWhileReadingGivesMinusOne) {
     for (int i = 0; i < 50; ++i) text += "Key" + std::to_string(i) + " = a value long enough to need memory\r\n";
     // A name that does not fit a short string needs memory before the file is even open.
     scratch.write("A-RATHER-LONG-NAME.CFG", text);
-    for (int allowed : {0, 1, 5, 40}) {
+    ConfigFile whole;
+    allocationsMade = 0;
+    ASSERT_EQ(readConfigFile("A-RATHER-LONG-NAME.CFG", whole), 1);
+    const int needed = allocationsMade;
+    freeConfigFile(whole);
+    for (int allowed : {0, 1, needed / 2, needed - 1}) {
         ConfigFile file;
         allocationsBeforeFailure = allowed;
         int result = readConfigFile("A-RATHER-LONG-NAME.CFG", file);
@@ -181,8 +191,8 @@ TEST(ConfigFile, RealFilesAreStableAfterOneWrite) {
         EXPECT_EQ(scratch.read("SECOND.CFG"), scratch.read("FIRST.CFG")) << path;
         ASSERT_EQ(second.count(), first.count()) << path;
         for (int s = 0; s < first.count(); ++s) {
-            EXPECT_EQ(second.sections[s].name, first.sections[s].name) << path;
-            EXPECT_EQ(second.sections[s].count(), first.sections[s].count()) << path << " [" << first.sections[s].name << "]";
+            EXPECT_STREQ(second.name(s), first.name(s)) << path;
+            EXPECT_EQ(second.count(s), first.count(s)) << path << " [" << first.name(s) << "]";
         }
         char hangup[60] = "";
         if (findConfigValue("Commit", "HANGUPSTRING", hangup, sizeof hangup, first) == 1) {

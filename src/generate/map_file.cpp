@@ -3,6 +3,7 @@
 #include "generate/map_tables.h"
 #include "generate/file_length.h"
 #include "platform/dos_files.h"
+#include "platform/temporaries.h"
 #include "settings/settings.h"
 
 #include <cstdio>
@@ -301,6 +302,8 @@ int putBackFile(const char* backup, const char* destination) {
 int patchMap(const char* fileName) {
     platform::deleteDosFile(TemporaryMapName);
     platform::renameDosFile(fileName, TemporaryMapName);
+    // Only a copy the launch made is ever patched, so a signal may take the temporary with it.
+    platform::RegisteredTemporary registered(platform::dosPath(TemporaryMapName).c_str());
     FILE* input = platform::openDosFile(TemporaryMapName, "rb");
     if (input == nullptr) return 1;
     FILE* output = platform::openDosFile(fileName, "wb");

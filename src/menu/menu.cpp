@@ -23,6 +23,14 @@ void moveHighlight(const Menu& menu, int16_t previous, int16_t selected) {
     screen::showHelpLine(menu.items[selected].help);
 }
 
+// A long text (a modem string of 52 characters) would run over the frame: it is cut where the
+// row's clearing ends, `last` the last column it may use.
+void cutAt(char* shown, int from, int last) {
+    int room = last - from + 1;
+    if (room < 0) room = 0;
+    if (screen::textLength(shown) > room) shown[room] = '\0';
+}
+
 void flipToggle(const MenuItem& item) {
     int16_t& value = settings::theSettings.values[item.valueIndex];
     value = value == 0 ? 1 : 0;
@@ -53,11 +61,13 @@ void drawValueRow(int16_t column, int16_t row, int16_t right, const ValueRow& va
     char shown[settings::TextSlotBufferSize + 8];
     if (valueRow.textForm == NumberForm) {
         std::snprintf(shown, sizeof shown, " [ %d ] ", settings::theSettings.values[valueRow.valueIndex]);
+        cutAt(shown, labelEnd, right - 1);
         screen::writeAt(static_cast<int16_t>(labelEnd), row, shown, screen::AttrPrompt);
         blankCells(labelEnd + screen::textLength(shown), right - 1, row);
     } else {
         const char* text = settings::slotOf(static_cast<settings::SettingId>(valueRow.valueIndex));
         std::snprintf(shown, sizeof shown, " ( %s ) ", text);
+        cutAt(shown, labelEnd, right - 3);
         screen::writeAt(static_cast<int16_t>(labelEnd), row, shown, screen::AttrPrompt);
         // The count leaves the two columns left of the frame as they were.
         int shownEnd = labelEnd + screen::textLength(shown);

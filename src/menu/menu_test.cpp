@@ -109,6 +109,38 @@ TEST_F(MenuEngine, NumberRowsClearToTheFrameTextRowsStopTwoColumnsShort) {
     EXPECT_EQ(charAt(56, 7), 179);  // the frame itself is not redrawn, nor written over
 }
 
+TEST_F(MenuEngine, LongValuesAreCutWhereTheRowsClearingEndsAndStayStoredWhole) {
+    const std::string hangup(55, 'H');  // as a hand-edited DUKE3D.CFG may hold it
+    settings::setSlotText(theSettings.values[settings::HangupStringSlot], hangup.c_str());
+    const std::string stored = settings::slotOf(settings::HangupStringSlot);
+    theSettings.values[Shown] = -32768;
+    struct Case {
+        const char* what;
+        menu::ValueRow row;
+        int16_t x1, x2;
+        std::string shown;  // from the label on, up to the frame
+    };
+    const Case cases[] = {
+        // "Setup Modem": the text stops at right - 3, the two columns left of the frame keep theirs.
+        {"text form", {"Hangup String", menu::TextForm, static_cast<int16_t>(settings::HangupStringSlot)}, 4, 76,
+         "Hangup String ( " + stored + "##"},
+        {"number form", {"A long counter", menu::NumberForm, static_cast<int16_t>(Shown)}, 20, 40,
+         "A long counter [ -"},
+    };
+    for (const Case& c : cases) {
+        m.x1 = c.x1;
+        m.x2 = c.x2;
+        m.valueRows[0] = c.row;
+        menu::drawMenu(m, 0, true);
+        for (int column = c.x1 + 1; column < c.x2; ++column) platform::putCell(column, 7, '#', 0x44);
+        menu::drawMenu(m, 0, false);
+        EXPECT_EQ(textAt(c.x1 + 2, 7, c.x2 - c.x1 - 2), c.shown) << c.what;
+        EXPECT_EQ(charAt(c.x2, 7), 179) << c.what;  // the frame's right edge
+    }
+    EXPECT_EQ(settings::slotOf(settings::HangupStringSlot), stored);
+    EXPECT_EQ(stored, hangup.substr(0, settings::TextSlotBufferSize - 1));
+}
+
 TEST_F(MenuEngine, UpAndDownWrapAround) {
     pushKeyList({Up});
     platform::headless::pushStep([&] {

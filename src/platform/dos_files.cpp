@@ -1,5 +1,7 @@
 #include "platform/dos_files.h"
 
+#include "platform/temporaries.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -238,7 +240,9 @@ DosReplacement beginDosReplacement(const char* name) {
     if (replacement.file == nullptr) {
         ::close(descriptor);
         unlink(replacement.temporary.c_str());
+        return replacement;
     }
+    replacement.temporarySlot = registerTemporary(replacement.temporary.c_str());
     return replacement;
 }
 
@@ -248,10 +252,10 @@ bool finishDosReplacement(DosReplacement& replacement, bool written) {
     ok = std::fclose(replacement.file) == 0 && ok;
     replacement.file = nullptr;
     ok = ok && std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
-    if (!ok) {
-        unlink(replacement.temporary.c_str());
-        return false;
-    }
+    if (!ok) unlink(replacement.temporary.c_str());
+    unregisterTemporary(replacement.temporarySlot);
+    replacement.temporarySlot = -1;
+    if (!ok) return false;
     // The rename itself must survive a power cut too.
     syncDirectory(directoryOf(replacement.target));
     return true;
@@ -272,15 +276,17 @@ void removeReplacementLeftover(const char* name) {
 char* readTextLine(char* buffer, int limit, FILE* file) {
     if (limit <= 0) return nullptr;
     int length = 0;
+    // Files of many megabytes are read this way. The program has one thread, so the stream
+    // needs no lock for each character.
     while (length < limit - 1) {
-        int c = std::fgetc(file);
+        int c = getc_unlocked(file);
         if (c == EOF) break;
         if (c == 0x1A) {  // Ctrl-Z: the end of the text, also for every later read
             std::fseek(file, 0, SEEK_END);
             break;
         }
         if (c == '\r') {
-            int next = std::fgetc(file);
+            int next = getc_unlocked(file);
             if (next == '\n') c = '\n';
             else if (next != EOF) std::ungetc(next, file);
         }
@@ -294,8 +300,8 @@ char* readTextLine(char* buffer, int limit, FILE* file) {
 
 bool writeText(const char* text, FILE* file) {
     for (; *text != '\0'; ++text) {
-        if (*text == '\n' && std::fputc('\r', file) == EOF) return false;
-        if (std::fputc(*text, file) == EOF) return false;
+        if (*text == '\n' && putc_unlocked('\r', file) == EOF) return false;
+        if (putc_unlocked(*text, file) == EOF) return false;
     }
     return true;
 }

@@ -58,6 +58,7 @@ struct DosReplacement {
     FILE* file = nullptr;  // null when the replacement could not begin
     std::string target;
     std::string temporary;
+    int temporarySlot = -1;  // while it is being written, a signal that ends the program removes it
 };
 
 DosReplacement beginDosReplacement(const char* name);

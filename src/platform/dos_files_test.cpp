@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include "platform/temporaries.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,26 @@ TEST_F(GameFolder, TheOneTemporaryIsRemovedAndNeverFollowed) {
     EXPECT_EQ(readPath(outside.path() / "victim"), "outside");
     EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "new");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(game / "KOR-BOT.SET.korbot-tmp")));
+}
+
+// What a signal that ends the program does in the middle of a save: the temporary goes, the old
+// file stays whole; a finished save leaves nothing registered.
+TEST_F(GameFolder, ASignalDuringAReplacementTakesTheTemporaryWithIt) {
+    writePath(game / "KOR-BOT.SET", "old");
+    DosReplacement replacement = beginDosReplacement("KOR-BOT.SET");
+    ASSERT_NE(replacement.file, nullptr);
+    ASSERT_EQ(std::fputs("half of the ne", replacement.file), 1);
+    ASSERT_EQ(std::fflush(replacement.file), 0);
+    ASSERT_TRUE(std::filesystem::exists(replacement.temporary));
+    removeTemporaries();
+    EXPECT_FALSE(std::filesystem::exists(replacement.temporary));
+    EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "old");
+    EXPECT_FALSE(finishDosReplacement(replacement, true));
+
+    ASSERT_TRUE(replaceDosFile("KOR-BOT.SET", "new", 3));
+    writePath(game / "KOR-BOT.SET.korbot-tmp", "a later one's");
+    removeTemporaries();
+    EXPECT_TRUE(std::filesystem::exists(game / "KOR-BOT.SET.korbot-tmp"));
 }
 
 }  // namespace

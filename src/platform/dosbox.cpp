@@ -5,6 +5,7 @@
 #include "platform/dosbox_log.h"
 #include "platform/launch_guard.h"
 #include "platform/program_kind.h"
+#include "platform/temporaries.h"
 
 #include <cerrno>
 #include <csignal>
@@ -197,6 +198,12 @@ bool runDosProgram(const char* program, const std::vector<std::string>& argument
     std::string ours = dosboxConfiguration(job);
     std::string userCopy = job.statusDirectory + "/user.conf";
     std::string ourFile = job.statusDirectory + "/korbot.conf";
+    std::string statusFile = job.statusDirectory + "/" + DosboxStatusFile;
+    // A signal that ends the program takes the private directory with it.
+    RegisteredTemporary directoryWhileHere(job.statusDirectory.c_str(), true);
+    RegisteredTemporary oursWhileHere(ourFile.c_str());
+    RegisteredTemporary userCopyWhileHere(userCopy.c_str());
+    RegisteredTemporary statusWhileHere(statusFile.c_str());
     std::vector<std::string> dosboxArguments;
     bool ready = !ours.empty() && writeWholeFile(ourFile, ours);
     if (ready && haveUser) {
@@ -205,8 +212,7 @@ bool runDosProgram(const char* program, const std::vector<std::string>& argument
     }
     dosboxArguments.insert(dosboxArguments.end(), {"-conf", ourFile});
 
-    bool ran = ready && runAndWait(dosbox, dosboxArguments) &&
-               access((job.statusDirectory + "/" + DosboxStatusFile).c_str(), F_OK) == 0;
+    bool ran = ready && runAndWait(dosbox, dosboxArguments) && access(statusFile.c_str(), F_OK) == 0;
     std::error_code ignored;
     std::filesystem::remove_all(job.statusDirectory, ignored);
     return ran;

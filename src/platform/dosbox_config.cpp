@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -17,8 +18,15 @@ bool hasAny(std::string_view text, const char* characters) {
     return text.find_first_of(std::string_view(characters, std::strlen(characters) + 1)) != std::string_view::npos;
 }
 
+// DOSBox's batch reader drops most control bytes, which would change a path or an argument
+// without a word; none is let through.
+bool hasControlByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// The white space DOSBox trims from every line of a configuration file.
 std::string_view trimmed(std::string_view line) {
-    const char* blanks = " \t\r\n";
+    const char* blanks = " \t\r\n\f";
     std::size_t first = line.find_first_not_of(blanks);
     if (first == std::string_view::npos) return {};
     return line.substr(first, line.find_last_not_of(blanks) - first + 1);
@@ -97,7 +105,7 @@ std::string settingOf(std::string_view configuration, const char* section, const
 std::string firstWord(const std::string& text) { return text.substr(0, text.find_first_of(" \t")); }
 
 bool quotedPath(const std::string& path, std::string& quoted) {
-    if (path.empty() || hasAny(path, "\"\r\n")) return false;
+    if (path.empty() || hasAny(path, "\"") || hasControlByte(path)) return false;
     quoted = "\"" + batchText(path) + "\"";
     return true;
 }
@@ -105,10 +113,10 @@ bool quotedPath(const std::string& path, std::string& quoted) {
 }  // namespace
 
 bool dosCommandLine(const char* program, const std::vector<std::string>& arguments, std::string& line) {
-    if (!isDosName(program) || hasAny(program, " \t\"<>|\r\n")) return false;
+    if (!isDosName(program) || hasAny(program, " \"<>|") || hasControlByte(program)) return false;
     std::string tail;
     for (const std::string& argument : arguments) {
-        if (hasAny(argument, "<>|\r\n")) return false;
+        if (hasAny(argument, "<>|") || hasControlByte(argument)) return false;
         tail += ' ';
         tail += argument;
     }

@@ -19,8 +19,8 @@ constexpr const char* DosboxStatusFile = "STATUS.TXT";
 
 // The DOS command line: the program, then every argument after one blank, so an empty argument
 // keeps the second blank of "KOR-BOT.MAP  /q2". False when it cannot be passed unchanged: a tail
-// over the limit, a redirection or pipe sign (< > |) in any word, a line break or NUL anywhere,
-// or a program name that is not one DOS file name.
+// over the limit, a redirection or pipe sign (< > |) in any word, a control byte (a line break,
+// a tab, NUL, ...) anywhere, or a program name that is not one DOS file name.
 bool dosCommandLine(const char* program, const std::vector<std::string>& arguments, std::string& line);
 
 // The user's configuration with every [autoexec] section taken out.
@@ -52,7 +52,7 @@ struct DosboxJob {
 void takeUserChoices(DosboxJob& job, std::string_view userConfiguration);
 
 // Our configuration, the last -conf. Empty when a directory cannot be quoted for DOSBox
-// (a double quote or a line break in its path).
+// (a double quote or a control byte, such as a line break, in its path).
 std::string dosboxConfiguration(const DosboxJob& job);
 
 }  // namespace platform

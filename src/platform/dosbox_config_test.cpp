@@ -36,6 +36,8 @@ TEST(DosCommandLine, RefusesWhatDosWouldNotPassUnchanged) {
         {"line break", "A.EXE", {"a\nexit"}, false},
         {"carriage return", "A.EXE", {"a\r"}, false},
         {"NUL", "A.EXE", {std::string("a\0b", 3)}, false},
+        {"control byte DOSBox would drop", "A.EXE", {"a\x01b"}, false},
+        {"tab", "A.EXE", {"a\tb"}, false},
         {"program with a blank", "A B.EXE", {}, false},
         {"program with a path", "../A.EXE", {}, false},
         {"program with a quote", "A\".EXE", {}, false},
@@ -79,6 +81,8 @@ TEST(UserConfiguration, KeepsTheSettingsAndDropsEveryAutoexec) {
               "serial1=modem listenport:23\r\n"
               "[ipx]\r\n"
               "ipx=true\n");
+    // DOSBox trims form feeds too: the header still opens [autoexec].
+    EXPECT_EQ(platform::withoutAutoexec("[sdl]\n\f[autoexec]\f\nmount c /\n[dos]\n"), "[sdl]\n[dos]\n");
 }
 
 TEST(UserConfiguration, GivesTheIpxnetCommandsOfItsAutoexec) {
@@ -176,7 +180,8 @@ TEST(DosboxConfiguration, DoublesEveryPercentAndRefusesUnquotablePaths) {
     EXPECT_NE(text.find("mount c \"/games/100%% Duke\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nDUKE3D.EXE %%PATH%% %%1\n"), std::string::npos) << text;
 
-    for (const char* path : {"/games/\"quoted\"", "/games/a\nexit", ""}) {
+    // DOSBox's batch reader would drop the \x01 and mount /games/ab instead.
+    for (const char* path : {"/games/\"quoted\"", "/games/a\nexit", "/games/a\x01b", "/games/a\tb", ""}) {
         job.gameDirectory = path;
         EXPECT_EQ(platform::dosboxConfiguration(job), "") << path;
     }

@@ -1,5 +1,6 @@
 #include "platform/launch_guard.h"
 
+#include "platform/temporaries.h"
 #include "platform/terminal.h"
 
 #include <csignal>
@@ -33,6 +34,7 @@ int launchInterruption() { return guarded ? static_cast<int>(noted) : 0; }
 
 void endBySignal(int signal) {
     closeTerminal(false);
+    removeTemporaries();
     std::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

@@ -7,6 +7,7 @@
 #include "platform/launch_guard.h"
 #include "platform/locale_input.h"
 #include "platform/renderer.h"
+#include "platform/temporaries.h"
 
 #include <cctype>
 #include <cerrno>
@@ -41,9 +42,20 @@ struct Sequence {
 Sequence enterSequence, restoreSequence, lendSequence, reclaimSequence;
 constexpr uint8_t PlainAttribute = 0x07;  // light grey on black, as a DOS program finds the screen
 
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
-                                  SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal whose default action ends the program, and the three that stop, resume and
+// resize it; the real-time signals, which end it too, come on top (their numbers are known
+// only at run time).
+constexpr int HandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,    SIGFPE,
+                                  SIGILL,  SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM,
+                                  SIGPROF, SIGSYS,  SIGTRAP, SIGSTKFLT, SIGPWR,  SIGIO,   SIGTSTP,   SIGCONT,
+                                  SIGWINCH};
 constexpr int SignalSlots = 65;
+
+template <typename Visit>
+void forEachHandledSignal(Visit visit) {
+    for (int signal : HandledSignals) visit(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < SignalSlots; ++signal) visit(signal);
+}
 
 // Read by the signal handlers; written only while the handlers cannot misread them.
 termios originalModes;
@@ -102,15 +114,20 @@ void takeOver() {
     wake();
 }
 
-// Puts the terminal back, then lets the signal do what it would have done without us. During a
-// launch the signal is only noted: the launch cleans up first and then ends the program.
+// Puts the terminal back and removes our temporary files, then lets the signal do what it
+// would have done without us. During a launch the signal is only noted: the launch cleans up
+// first and then ends the program.
 void onEndingSignal(int signal, siginfo_t* info, void*) {
+    // Only these four ask the program to end; any other signal (a crash, a limit, SIGUSR1, ...)
+    // ends it at once, also during a launch, and a crash handler that returned would fault again.
+    bool askToEnd = signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
     bool typed = info != nullptr && info->si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
-    if (noteLaunchSignal(signal, typed)) {
+    if (askToEnd && noteLaunchSignal(signal, typed)) {
         wake();
         return;
     }
     if (terminalOwned || screenLent) giveBack();
+    removeTemporaries();
     sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);  // blocked until the handler returns, then delivered as before
 }
@@ -153,7 +170,7 @@ void onResize(int) {
 }
 
 void installHandlers() {
-    for (int signal : HandledSignals) {
+    forEachHandledSignal([](int signal) {
         struct sigaction action = {};
         sigemptyset(&action.sa_mask);
         if (signal == SIGTSTP) action.sa_handler = onSuspend;
@@ -164,13 +181,13 @@ void installHandlers() {
         else action.sa_flags = SA_SIGINFO;
         sigaction(signal, nullptr, &previousActions[signal]);
         // A signal the user told us to ignore (nohup, a background start) stays ignored.
-        if (previousActions[signal].sa_handler == SIG_IGN) continue;
+        if (previousActions[signal].sa_handler == SIG_IGN) return;
         sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 void removeHandlers() {
-    for (int signal : HandledSignals) sigaction(signal, &previousActions[signal], nullptr);
+    forEachHandledSignal([](int signal) { sigaction(signal, &previousActions[signal], nullptr); });
 }
 
 void monotonicNow(timespec& now) { clock_gettime(CLOCK_MONOTONIC, &now); }
@@ -315,6 +332,7 @@ private:
     // The terminal is gone and no key will ever come: end as a hang-up would.
     [[noreturn]] static void hungUp() {
         closeTerminal(false);
+        removeTemporaries();
         std::signal(SIGHUP, SIG_DFL);
         std::raise(SIGHUP);
         std::_Exit(1);

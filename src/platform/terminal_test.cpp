@@ -1,7 +1,9 @@
 #include "platform/terminal.h"
 
 #include "platform/console.h"
+#include "platform/launch_guard.h"
 #include "platform/process.h"
+#include "platform/temporaries.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -159,20 +162,54 @@ void showReadyAndWait() {
     for (;;) readKey();
 }
 
-TEST(Terminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+TEST(Terminal, EverySignalThatEndsTheProgramPutsTheTerminalBackAndRemovesTheTemporaries) {
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,
+                           SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGSYS,
+                           SIGTRAP, SIGSTKFLT, SIGPWR, SIGIO,  SIGRTMIN, SIGRTMAX};
+    testing_support::ScratchDirectory scratch;
+    const std::filesystem::path file = scratch.path() / "KORBOT-TEMP";
+    const std::filesystem::path directory = scratch.path() / "korbot-dosbox-TEMP";
+    const std::filesystem::path inside = directory / "korbot.conf";
     for (int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
-        PtyChild child(showReadyAndWait);
+        std::filesystem::create_directory(directory);
+        for (const auto& path : {file, inside}) std::ofstream(path) << "made by the program";
+        PtyChild child([&] {
+            registerTemporary(directory.c_str(), true);
+            registerTemporary(file.c_str());
+            registerTemporary(inside.c_str());
+            showReadyAndWait();
+        });
         ASSERT_TRUE(child.waitFor("READY"));
         EXPECT_TRUE(rawModes(child.modes()));
         kill(child.pid(), signal);
         int status = child.waitForState();
         EXPECT_TRUE(sameModes(child.modes(), child.before()));
         EXPECT_NE(child.output().find(LeaveAlternateScreen), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(std::filesystem::exists(directory));
         // The signal still ends the program; the sanitizers report the crash signals their own way.
         bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
         if (crash) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        std::filesystem::remove_all(directory);
+    }
+}
+
+// A launch only notes SIGINT, SIGTERM, SIGHUP and SIGQUIT; any other deadly signal still ends
+// the program at once (a crash handler that returned would only fault again).
+TEST(Terminal, DuringALaunchOtherSignalsStillEndTheProgram) {
+    for (int signal : {SIGUSR1, SIGXFSZ, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(signal));
+        PtyChild child([] {
+            guardLaunch();
+            showReadyAndWait();
+        });
+        ASSERT_TRUE(child.waitFor("READY"));
+        kill(child.pid(), signal);
+        int status = child.waitForState();
+        EXPECT_TRUE(sameModes(child.modes(), child.before()));
+        if (signal == SIGSEGV) EXPECT_TRUE(status != -1 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
         else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     }
 }

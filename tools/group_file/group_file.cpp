@@ -1,6 +1,10 @@
 #include "group_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace group_file {
 
@@ -15,10 +19,17 @@ uint32_t littleEndian(const unsigned char* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+// Members are copied through a block of this size.
+constexpr std::size_t CopyBlock = 1 << 20;
+
+std::string nameOf(const unsigned char* raw) {
+    return std::string(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), NameLength));
+}
+
 bool fileLength(std::FILE* file, uint64_t& length) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    if (fseeko(file, 0, SEEK_END) != 0) return false;
+    off_t end = ftello(file);
+    if (end < 0 || fseeko(file, 0, SEEK_SET) != 0) return false;
     length = static_cast<uint64_t>(end);
     return true;
 }
@@ -46,8 +57,8 @@ bool writeGroup(const std::string& path, const std::vector<Member>& members) {
     return std::fclose(file) == 0 && written;
 }
 
-bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error) {
-    entries.clear();
+bool openDirectory(std::FILE* file, Directory& directory, std::string& error) {
+    directory = Directory{};
     uint64_t length = 0;
     if (!fileLength(file, length)) {
         error = "cannot find the length of the file";
@@ -62,45 +73,97 @@ bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& er
         error = "not a group file (no KenSilverman signature)";
         return false;
     }
-    uint64_t count = littleEndian(header + SignatureLength);
-    // Checked before anything is allocated, so that a wild count cannot exhaust memory.
-    uint64_t dataStart = HeaderLength + count * EntryLength;
+    uint32_t count = littleEndian(header + SignatureLength);
+    uint64_t dataStart = HeaderLength + uint64_t{count} * EntryLength;
     if (dataStart > length) {
         error = "cut short: the directory of " + std::to_string(count) + " entries needs " +
                 std::to_string(dataStart) + " bytes, the file has " + std::to_string(length);
         return false;
     }
-    entries.reserve(count);
-    uint64_t offset = dataStart;
-    for (uint64_t i = 0; i < count; ++i) {
-        unsigned char raw[EntryLength];
-        if (std::fread(raw, 1, EntryLength, file) != EntryLength) {
+    // The sizes are added up block by block; the sum stops at the first member that overruns,
+    // so it cannot overflow either.
+    unsigned char block[256 * EntryLength];
+    uint64_t end = dataStart;
+    for (uint64_t done = 0; done < count;) {
+        std::size_t entries = static_cast<std::size_t>(std::min<uint64_t>(count - done, sizeof block / EntryLength));
+        if (std::fread(block, EntryLength, entries, file) != entries) {
             error = "cannot read the directory";
             return false;
         }
-        Entry entry;
-        entry.name.assign(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), NameLength));
-        entry.size = littleEndian(raw + NameLength);
-        entry.offset = offset;
-        offset += entry.size;
-        entries.push_back(std::move(entry));
+        for (std::size_t i = 0; i < entries; ++i) {
+            const unsigned char* raw = block + i * EntryLength;
+            end += littleEndian(raw + NameLength);
+            if (end > length) {
+                error = "cut short: the data of " + nameOf(raw) + " (entry " + std::to_string(done + i + 1) +
+                        ") ends at byte " + std::to_string(end) + ", the file has " + std::to_string(length);
+                return false;
+            }
+        }
+        done += entries;
     }
-    if (offset > length) {
-        error = "cut short: the members need " + std::to_string(offset) + " bytes, the file has " +
-                std::to_string(length);
-        entries.clear();
+    directory.count = count;
+    directory.nextOffset = dataStart;
+    return true;
+}
+
+bool nextEntry(std::FILE* file, Directory& directory, Entry& entry, std::string& error) {
+    if (directory.next >= directory.count) return false;
+    // Reading a member moved the file; walking the directory alone does not seek at all.
+    auto position = static_cast<off_t>(HeaderLength + directory.next * EntryLength);
+    unsigned char raw[EntryLength];
+    if ((ftello(file) != position && fseeko(file, position, SEEK_SET) != 0) ||
+        std::fread(raw, 1, EntryLength, file) != EntryLength) {
+        error = "cannot read the directory";
+        return false;
+    }
+    entry.name = nameOf(raw);
+    entry.size = littleEndian(raw + NameLength);
+    entry.offset = directory.nextOffset;
+    directory.nextOffset += entry.size;
+    ++directory.next;
+    return true;
+}
+
+bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error) {
+    entries.clear();
+    Directory directory;
+    if (!openDirectory(file, directory, error)) return false;
+    error.clear();
+    for (Entry entry; nextEntry(file, directory, entry, error);) entries.push_back(entry);
+    if (!error.empty()) entries.clear();
+    return error.empty();
+}
+
+bool readMember(std::FILE* file, const Entry& entry, std::string& data, std::string& error) {
+    data.assign(entry.size, '\0');
+    if (fseeko(file, static_cast<off_t>(entry.offset), SEEK_SET) != 0 ||
+        std::fread(data.data(), 1, data.size(), file) != data.size()) {
+        error = "cannot read " + entry.name;
+        data.clear();
         return false;
     }
     return true;
 }
 
-bool readMember(std::FILE* file, const Entry& entry, std::string& data, std::string& error) {
-    data.assign(entry.size, '\0');
-    if (std::fseek(file, static_cast<long>(entry.offset), SEEK_SET) != 0 ||
-        std::fread(data.data(), 1, data.size(), file) != data.size()) {
+bool copyMember(std::FILE* file, const Entry& entry, int descriptor, std::string& error) {
+    if (fseeko(file, static_cast<off_t>(entry.offset), SEEK_SET) != 0) {
         error = "cannot read " + entry.name;
-        data.clear();
         return false;
+    }
+    std::vector<char> block(std::min<std::size_t>(entry.size, CopyBlock));
+    for (uint64_t left = entry.size; left > 0;) {
+        std::size_t step = static_cast<std::size_t>(std::min<uint64_t>(left, block.size()));
+        if (std::fread(block.data(), 1, step, file) != step) {
+            error = "cannot read " + entry.name;
+            return false;
+        }
+        for (std::size_t written = 0; written < step;) {
+            ssize_t put = ::write(descriptor, block.data() + written, step - written);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;  // errno says why
+            written += static_cast<std::size_t>(put);
+        }
+        left -= step;
     }
     return true;
 }

@@ -32,11 +32,27 @@ struct Entry {
     uint64_t offset = 0;  // where the member's data starts in the file
 };
 
-// Reads the directory of an open group file and checks that the file holds all the data it
-// promises. False with a message in `error` when the file is not a group file or is cut short.
-bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error);
+// Where the directory of an open group file stands, for reading it one entry at a time: a
+// directory of any length then costs no memory.
+struct Directory {
+    uint32_t count = 0;
+    uint64_t next = 0;        // index of the entry that nextEntry gives
+    uint64_t nextOffset = 0;  // where that entry's data starts
+};
 
+// Checks that the file is a group file and that its directory and the data of every member lie
+// inside it, before anything is read into memory. False with a message in `error` otherwise.
+bool openDirectory(std::FILE* file, Directory& directory, std::string& error);
+// The next entry of a directory that openDirectory accepted; false after the last one, or with
+// a message in `error` when the file cannot be read.
+bool nextEntry(std::FILE* file, Directory& directory, Entry& entry, std::string& error);
+
+// The whole directory at once, for group files known to be small.
+bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error);
 // The data of one member of a directory read from the same file.
 bool readMember(std::FILE* file, const Entry& entry, std::string& data, std::string& error);
+// Copies one member's data to `descriptor` in blocks, so that a member of any size costs a
+// block of memory. A failed read leaves a message in `error`, a failed write only errno.
+bool copyMember(std::FILE* file, const Entry& entry, int descriptor, std::string& error);
 
 }  // namespace group_file

@@ -60,7 +60,7 @@ TEST(GroupFile, RefusesDamagedFiles) {
         {"empty", "", "too short"},
         {"wrong signature", "KenSilverma_" + good.substr(12), "signature"},
         {"directory cut", good.substr(0, 20), "directory of 1 entries"},
-        {"data cut", good.substr(0, good.size() - 1), "the members need 42 bytes, the file has 41"},
+        {"data cut", good.substr(0, good.size() - 1), "the data of E1L1.MAP (entry 1) ends at byte 42, the file has 41"},
         {"count beyond the file", hugeCount, "cut short"},
     };
     for (const Case& c : cases) {

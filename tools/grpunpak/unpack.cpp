@@ -13,13 +13,14 @@ namespace {
 
 bool hasPathSeparator(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
 
-// An extracted level is a file of the program's own: made fresh, never written through a link.
-bool writeMember(const char* name, const std::string& data) {
-    std::FILE* file = platform::openDosFile(name, "wb");
+// An extracted level is a file of the program's own: made fresh, never written through a link,
+// and copied in blocks. A failed read leaves a message in `error`, a failed write only errno.
+bool writeMember(std::FILE* group, const group_file::Entry& entry, std::string& error) {
+    std::FILE* file = platform::openDosFile(entry.name.c_str(), "wb");
     if (file == nullptr) return false;
-    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    bool written = group_file::copyMember(group, entry, fileno(file), error);
     written = std::fclose(file) == 0 && written;
-    if (!written) platform::deleteDosFile(name);  // no level cut short
+    if (!written) platform::deleteDosFile(entry.name.c_str());  // no level cut short
     return written;
 }
 
@@ -49,11 +50,34 @@ bool matchesPattern(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {
+namespace {
+
+// A text as messages show it: a name may hold any bytes, and control bytes are escaped, as
+// in "\x1b", so that none reaches the terminal.
+std::string shownText(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// Every message goes through shownText, names and all.
+void report(std::FILE* errors, const std::string& message) {
+    std::fprintf(errors, "korbot-grpunpak: %s\n", shownText(message).c_str());
+}
+
+int unpackMembers(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {
     for (const std::string& pattern : patterns) {
         if (pattern.empty() || hasPathSeparator(pattern)) {
-            std::fprintf(errors, "korbot-grpunpak: refusing \"%s\": files are only written into the current directory\n",
-                         pattern.c_str());
+            report(errors, "refusing \"" + pattern + "\": files are only written into the current directory");
             return 2;
         }
     }
@@ -61,55 +85,67 @@ int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns,
     std::FILE* group =
         platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
     if (group == nullptr) {
-        std::fprintf(errors, "korbot-grpunpak: cannot open %s: %s\n", groupPath, std::strerror(errno));
+        report(errors, std::string("cannot open ") + groupPath + ": " + std::strerror(errno));
         return 1;
     }
-    std::vector<group_file::Entry> entries;
+    group_file::Directory directory;
     std::string error;
-    if (!group_file::readDirectory(group, entries, error)) {
-        std::fprintf(errors, "korbot-grpunpak: %s is damaged: %s\n", groupPath, error.c_str());
+    if (!group_file::openDirectory(group, directory, error)) {
+        report(errors, std::string(groupPath) + " is damaged: " + error);
         std::fclose(group);
         return 1;
     }
     int status = 0;
     std::vector<bool> patternMatched(patterns.size(), false);
-    for (const group_file::Entry& entry : entries) {
+    for (group_file::Entry entry; group_file::nextEntry(group, directory, entry, error);) {
         bool wanted = false;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
             if (matchesPattern(patterns[i].c_str(), entry.name.c_str())) wanted = patternMatched[i] = true;
         }
         if (!wanted) continue;
         if (!platform::isDosName(entry.name.c_str())) {
-            std::fprintf(errors, "korbot-grpunpak: refusing member \"%s\" of %s: not a plain file name\n",
-                         entry.name.c_str(), groupPath);
+            report(errors, "refusing member \"" + entry.name + "\" of " + groupPath + ": not a plain file name");
             status = 1;
             continue;
         }
         // A file of the same name may be the user's own version of the level: it is kept. Any
         // other entry in its place (a link to nothing, a FIFO) gives way to the extracted file.
         if (platform::dosFilePresent(entry.name.c_str())) {
-            std::fprintf(errors, "korbot-grpunpak: %s is already here; kept as it is\n", entry.name.c_str());
+            report(errors, entry.name + " is already here; kept as it is");
             continue;
         }
-        std::string data;
-        if (!group_file::readMember(group, entry, data, error)) {
-            std::fprintf(errors, "korbot-grpunpak: %s: %s\n", groupPath, error.c_str());
-            status = 1;
-            continue;
-        }
-        if (!writeMember(entry.name.c_str(), data)) {
-            std::fprintf(errors, "korbot-grpunpak: cannot write %s: %s\n", entry.name.c_str(), std::strerror(errno));
+        error.clear();
+        if (!writeMember(group, entry, error)) {
+            report(errors, error.empty() ? "cannot write " + entry.name + ": " + std::strerror(errno)
+                                         : std::string(groupPath) + ": " + error);
             status = 1;
         }
+        error.clear();
     }
     std::fclose(group);
+    if (!error.empty()) {
+        report(errors, std::string(groupPath) + ": " + error);
+        status = 1;
+    }
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         if (!patternMatched[i]) {
-            std::fprintf(errors, "korbot-grpunpak: no member of %s matches %s\n", groupPath, patterns[i].c_str());
+            report(errors, std::string("no member of ") + groupPath + " matches " + patterns[i]);
             status = 1;
         }
     }
     return status;
+}
+
+}  // namespace
+
+int unpackGroup(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {
+    try {
+        return unpackMembers(groupPath, patterns, errors);
+    } catch (const std::exception& failure) {
+        // Nothing the input holds may end in an abort; what was written so far stays whole.
+        report(errors, std::string("cannot go on: ") + failure.what());
+        return 1;
+    }
 }
 
 }  // namespace grpunpak
