@@ -96,7 +96,8 @@ TEST(SetupHelp, CoversTheOptionTheFilesTheEnvironmentAndTheLog) {
 // The usage is read in the same 80-column terminal the program needs: no line wraps there.
 TEST(SetupHelp, EveryLineFitsAnEightyColumnTerminal) {
     GameDirectory game;
-    for (const char* program : {KORBOT_SETUP_PROGRAM, KORBOT_DEMO_PROGRAM, KORBOT_MAPBOTS_PROGRAM}) {
+    for (const char* program :
+         {KORBOT_SETUP_PROGRAM, KORBOT_DEMO_PROGRAM, KORBOT_MAPBOTS_PROGRAM, KORBOT_GRPUNPAK_PROGRAM}) {
         const PlainRun run = runWithoutTerminal(game.path(), {program, "--help"});
         ASSERT_EQ(run.exitCode, 0) << program;
         std::istringstream lines(run.standardOutput);

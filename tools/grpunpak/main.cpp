@@ -11,7 +11,8 @@ constexpr const char* Usage =
     "Usage: korbot-grpunpak GROUPFILE NAME...\n"
     "       korbot-grpunpak -h | --help | -V | --version\n"
     "Writes the members of GROUPFILE whose names match NAME (wildcards * and ?,\n"
-    "any letter case) into the current directory, e.g. korbot-grpunpak DUKE3D.GRP *.MAP\n";
+    "any letter case) into the current directory,\n"
+    "e.g. korbot-grpunpak DUKE3D.GRP '*.MAP'\n";
 
 }  // namespace
 
