@@ -264,11 +264,11 @@ int16_t saveAndLaunch() {
         return 0;
     }
     bool extractChosen = standardMap && !present(mapFileName());
-    if (dosboxMissing(value(settings::GameType) > 6 ? "COMMIT.EXE" : "DUKE3D.EXE") ||
+    bool multiplayer = value(settings::GameType) > 6;
+    if (dosboxMissing(multiplayer ? "COMMIT.EXE" : "DUKE3D.EXE") ||
         ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) {
         return 0;
     }
-    bool multiplayer = value(settings::GameType) > 6;
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
     // From the journal on, a signal only asks the launch to stop: it cleans up, then ends.
     platform::guardLaunch();
