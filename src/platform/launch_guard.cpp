@@ -33,6 +33,12 @@ bool launchGuarded() { return guarded != 0; }
 int launchInterruption() { return guarded ? static_cast<int>(noted) : 0; }
 
 void endBySignal(int signal) {
+    // A second request to end that comes now, once the handlers are gone, must not end the
+    // program in place of the first: it waits, and dies with the program.
+    sigset_t requests;
+    sigemptyset(&requests);
+    for (int request : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&requests, request);
+    sigprocmask(SIG_BLOCK, &requests, nullptr);
     closeTerminal(false);
     removeTemporaries();
     std::signal(signal, SIG_DFL);

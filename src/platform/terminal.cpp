@@ -423,11 +423,14 @@ bool openTerminal(std::string& error) {
         return false;
     }
     rawModes = originalModes;
-    // Raw input and output, but Ctrl-C and Ctrl-Z keep sending their signals.
+    // Raw input and output, but Ctrl-C and Ctrl-Z keep sending their signals. They do not
+    // throw away output still on its way to the terminal, as they would by default: the
+    // terminal would no longer show what the renderer has drawn, and a Ctrl-C typed as the
+    // program ends could lose the bytes that put the terminal back.
     rawModes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     rawModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-    rawModes.c_lflag |= ISIG;
+    rawModes.c_lflag |= ISIG | NOFLSH;
     rawModes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     rawModes.c_cflag |= CS8;
     rawModes.c_cc[VMIN] = 1;

@@ -214,6 +214,58 @@ TEST(Terminal, DuringALaunchOtherSignalsStillEndTheProgram) {
     }
 }
 
+// A Ctrl-C during a launch, typed while the screen is still on its way to the terminal, throws
+// none of it away: not the cells the renderer believes shown, nor the bytes that put the
+// terminal back at the end. The program writes more than the terminal has read (a terminal
+// slow to read, or busy), then Ctrl-C comes; its output must be what it is when the terminal
+// has read everything before the Ctrl-C.
+TEST(Terminal, ACtrlCTypedWhileTheScreenIsOnItsWayThrowsNoneOfItAway) {
+    auto run = [](bool readBeforeCtrlC) {
+        int written[2];
+        if (pipe(written) != 0) return std::string();
+        PtyChild child([&] {
+            std::string error;
+            if (!openTerminal(error)) _exit(2);
+            guardLaunch();
+            // Five screens whose every cell differs from the one before: some 10 KB.
+            for (int pass = 0; pass < 5; ++pass) {
+                for (int row = 1; row <= ScreenRows; ++row) {
+                    std::string line;
+                    for (int column = 0; column < ScreenColumns - 1; ++column) line += static_cast<char>('A' + (column + row + pass) % 26);
+                    placeCursor(1, row);
+                    writeText(line.c_str());
+                    flushScreen();
+                }
+            }
+            ssize_t ignored = ::write(written[1], "x", 1);
+            (void)ignored;
+            while (launchInterruption() == 0) delayMs(1000);
+            endBySignal(releaseLaunch());
+        });
+        char byte;
+        bool ready = ::read(written[0], &byte, 1) == 1;
+        ::close(written[0]);
+        ::close(written[1]);
+        if (!ready) return std::string();
+        if (readBeforeCtrlC) {
+            for (std::size_t length = std::string::npos; length != child.output().size();) {
+                length = child.output().size();
+                child.readSome(50);
+            }
+        }
+        child.type("\x03");
+        int status = child.waitForState();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_TRUE(sameModes(child.modes(), child.before()));
+        return child.output();
+    };
+    const std::string everything = run(true);
+    ASSERT_GT(everything.size(), 8000U);
+    const std::string output = run(false);
+    EXPECT_EQ(output.size(), everything.size());
+    EXPECT_TRUE(output == everything);
+}
+
 TEST(Terminal, TooSmallAsksToBeEnlargedAndGoesOnOnlyOnceItIs) {
     PtyChild child([] {
         std::string error;
