@@ -40,7 +40,6 @@ bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
 bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
 
 constexpr const char* UnwritableDirectory = "The game directory cannot be written.";
-constexpr const char* CommitDataNotWritten = "Error writing COMMIT.DAT";
 
 bool interrupted() { return platform::launchInterruption() != 0; }
 

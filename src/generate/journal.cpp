@@ -147,9 +147,9 @@ void endJournal() {
     platform::syncCurrentDirectory();
 }
 
-void playBackJournal() {
+bool playBackJournal() {
     FILE* file = platform::openDosFile(JournalName, "rb");
-    if (file == nullptr) return;
+    if (file == nullptr) return true;
     Journal left;
     bool known = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) <= JournalSizeLimit && std::fseek(file, 0, SEEK_SET) == 0 &&
                  parseJournal(file, left);
@@ -159,7 +159,7 @@ void playBackJournal() {
             // A backup that is not whole was never put in place of COMMIT.DAT's changes.
             if (!entry.backup || !entry.written || !madeByTheLaunch(entry, left)) continue;
             // Kept, with the journal, until COMMIT.DAT is whole again.
-            if (putBackFile(BackupName, "commit.dat") != 1) return;
+            if (putBackFile(BackupName, "commit.dat") != 1) return false;
         }
         for (const Entry& entry : left.entries) {
             if (madeByTheLaunch(entry, left)) platform::deleteDosFile(entry.name.c_str());
@@ -167,6 +167,7 @@ void playBackJournal() {
     }
     platform::deleteDosFile(JournalName);
     platform::syncCurrentDirectory();
+    return true;
 }
 
 }  // namespace generate

@@ -12,6 +12,8 @@
 namespace generate {
 
 inline constexpr const char* JournalName = "KOR-BOT.JNL";
+// Shown when COMMIT.DAT could not be put back from its backup.
+inline constexpr const char* CommitDataNotWritten = "Error writing COMMIT.DAT";
 
 // Starts the journal with the files the launch will make. With `backup`, kor-bot.dat is listed
 // as the backup of COMMIT.DAT; one already there (left by an older run) counts as whole. False,
@@ -24,7 +26,8 @@ bool journalWritten(const std::vector<std::string>& names);
 // The launch has cleaned up after itself.
 void endJournal();
 
-// A journal left behind is played back and deleted; without one nothing happens.
-void playBackJournal();
+// A journal left behind is played back and deleted; without one nothing happens. False when
+// COMMIT.DAT could not be written back: its backup and the journal then stay for the next try.
+bool playBackJournal();
 
 }  // namespace generate

@@ -1,5 +1,6 @@
 #include "generate/journal.h"
 
+#include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,27 @@ TEST_F(Journal, ABackupLeftByAnOlderRunCountsAsWhole) {
     playBackJournal();
     EXPECT_EQ(scratch.read("COMMIT.DAT"), Untouched);
     EXPECT_FALSE(scratch.exists("KOR-BOT.DAT"));
+}
+
+// Where COMMIT.DAT cannot be written back (a full disk), its backup and the journal stay, and
+// the next start puts it right.
+TEST_F(Journal, ACommitDataThatCannotBeWrittenBackKeepsItsBackupAndTheJournal) {
+    const std::string changed = "[Commit]\r\nCOMMTYPE = 3\r\n";
+    scratch.write("KOR-BOT.DAT", Untouched);
+    scratch.write("COMMIT.DAT", changed);
+    ASSERT_TRUE(beginJournal({}, true));
+    {
+        testing_support::FileSizeLimit limit(8);
+        EXPECT_FALSE(playBackJournal());
+    }
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), changed);
+    EXPECT_EQ(scratch.read("KOR-BOT.DAT"), Untouched);
+    EXPECT_TRUE(scratch.exists("KOR-BOT.JNL"));
+
+    EXPECT_TRUE(playBackJournal());
+    EXPECT_EQ(scratch.read("COMMIT.DAT"), Untouched);
+    EXPECT_FALSE(scratch.exists("KOR-BOT.DAT"));
+    EXPECT_FALSE(scratch.exists("KOR-BOT.JNL"));
 }
 
 // A journal is a file anyone may edit: it can only ever remove what a launch makes.

@@ -1,16 +1,15 @@
 #include "settings/settings_file.h"
 
 #include "settings/settings.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace settings;
@@ -294,16 +293,10 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
     scratch.write("KOR-BOT.SET", old);
     value(BotCount) = 12;
 
-    // A file size limit makes the write itself fail, for any user.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    saveSettings();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        testing_support::FileSizeLimit limit(100);
+        saveSettings();
+    }
     EXPECT_EQ(scratch.read("KOR-BOT.SET"), old);
 
     if (geteuid() != 0) {  // permissions do not stop root

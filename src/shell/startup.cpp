@@ -154,8 +154,9 @@ bool runSetup(bool developerMode) {
     loadSettings();
     menu::buildMenus(developerMode);
     // A launch that was stopped where it could not clean up is put right before anything else.
-    generate::playBackJournal();
+    const bool putRight = generate::playBackJournal();
     drawTitleScreen();
+    if (!putRight) screen::showError(15, 10, 65, 14, generate::CommitDataNotWritten);
     runMainMenu();
     platform::setAttribute(screen::AttrPlain);
     platform::showCursor();

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "generate/journal.h"
 #include "menu/menu_tree.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -7,6 +8,7 @@
 #include "screen/screen_testing.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,28 @@ TEST_F(Startup, ASaveThatFailsIsToldAndTheMenuComesBackToAnswerAgain) {
     restoreDefaults();
     loadSettings();
     EXPECT_EQ(value(ModemJoke), 1 - DefaultSettings.values[ModemJoke]);
+}
+
+// A launch stopped where nothing could clean up, on a disk since grown too full to put
+// COMMIT.DAT back: the start says so over the title screen and keeps the backup for a next try.
+TEST_F(Startup, ALeftLaunchWhoseCommitDataCannotBePutBackIsTold) {
+    directory.write("COMMIT.DAT", "[Commit]\r\nCOMMTYPE = 3\r\n");
+    directory.write("KOR-BOT.DAT", "[Commit]\r\nCOMMTYPE = 1\r\n");
+    ASSERT_TRUE(generate::beginJournal({}, true));
+    std::string box;
+    pushStep([&] {
+        for (int row = 10; row <= 14; ++row) box += rowText(row, 15, 65) + "\n";
+    });
+    pushKeyList({Enter});
+    pushKeyList(LeaveWithoutSaving);
+    {
+        testing_support::FileSizeLimit limit(8);
+        shell::runSetup(false);
+    }
+    EXPECT_NE(box.find("Error writing COMMIT.DAT"), std::string::npos) << box;
+    EXPECT_EQ(platform::headless::pendingKeys(), 0u);
+    EXPECT_TRUE(directory.exists("KOR-BOT.DAT"));
+    EXPECT_TRUE(directory.exists("KOR-BOT.JNL"));
 }
 
 TEST_F(Startup, AFinishedLaunchEndsWithoutTheSaveQuestion) {
