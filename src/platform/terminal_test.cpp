@@ -247,14 +247,16 @@ TEST(Terminal, ACtrlCTypedWhileTheScreenIsOnItsWayThrowsNoneOfItAway) {
         ::close(written[0]);
         ::close(written[1]);
         if (!ready) return std::string();
-        if (readBeforeCtrlC) {
+        auto readEverything = [&] {
             for (std::size_t length = std::string::npos; length != child.output().size();) {
                 length = child.output().size();
                 child.readSome(50);
             }
-        }
+        };
+        if (readBeforeCtrlC) readEverything();
         child.type("\x03");
         int status = child.waitForState();
+        readEverything();  // what the terminal still holds once the program has gone
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
         EXPECT_TRUE(sameModes(child.modes(), child.before()));
         return child.output();
