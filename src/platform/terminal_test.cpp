@@ -85,7 +85,9 @@ public:
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
                 ended_ = !WIFSTOPPED(status);
-                readSome(0);
+                // What the terminal has not read yet may still be on its way.
+                while (readSome(50)) {
+                }
                 return status;
             }
             if (std::chrono::steady_clock::now() > deadline) return -1;
@@ -93,12 +95,15 @@ public:
         }
     }
 
-    void readSome(int timeoutMs) {
+    // False when nothing came within the time.
+    bool readSome(int timeoutMs) {
         pollfd input = {master_, POLLIN, 0};
-        if (poll(&input, 1, timeoutMs) <= 0) return;
+        if (poll(&input, 1, timeoutMs) <= 0) return false;
         char bytes[4096];
         ssize_t length = ::read(master_, bytes, sizeof bytes);
-        if (length > 0) output_.append(bytes, static_cast<std::size_t>(length));
+        if (length <= 0) return false;
+        output_.append(bytes, static_cast<std::size_t>(length));
+        return true;
     }
 
     termios modes() const {
@@ -247,16 +252,12 @@ TEST(Terminal, ACtrlCTypedWhileTheScreenIsOnItsWayThrowsNoneOfItAway) {
         ::close(written[0]);
         ::close(written[1]);
         if (!ready) return std::string();
-        auto readEverything = [&] {
-            for (std::size_t length = std::string::npos; length != child.output().size();) {
-                length = child.output().size();
-                child.readSome(50);
+        if (readBeforeCtrlC) {
+            while (child.readSome(50)) {
             }
-        };
-        if (readBeforeCtrlC) readEverything();
+        }
         child.type("\x03");
         int status = child.waitForState();
-        readEverything();  // what the terminal still holds once the program has gone
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
         EXPECT_TRUE(sameModes(child.modes(), child.before()));
         return child.output();
