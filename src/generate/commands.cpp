@@ -45,7 +45,7 @@ bool interrupted() { return platform::launchInterruption() != 0; }
 
 // An interrupted launch ends without a word: the user asked for it.
 void showFailure(const char* text) {
-    if (!interrupted()) screen::showError(15, 10, 65, 14, text);
+    if (!interrupted()) screen::showFailure(text);
 }
 
 void showFailure(const char* format, const char* name) {

@@ -33,7 +33,7 @@ void showNotStarted(const Command& command) {
     if (platform::launchInterruption() != 0) return;
     char text[80];
     std::snprintf(text, sizeof text, "%s could not be started.", command.words.empty() ? "" : command.words[0].c_str());
-    screen::showError(15, 10, 65, 14, text);
+    screen::showFailure(text);
 }
 
 int16_t gameSkill() { return settings::profileValue(settings::CustomMonsterDifficulty); }

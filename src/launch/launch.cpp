@@ -45,8 +45,6 @@ void planDialLink(config::ConfigFile& commitData, int16_t gameType, LinkPlan& pl
     plan.link = dosboxLink(gameType, value(settings::ConnectType), port, slotOf(settings::PhoneSlot));
 }
 
-void showFailure(const char* text) { screen::showError(15, 10, 65, 14, text); }
-
 // KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False, with the failure shown, when
 // memory ran out or a file could not be written whole: the launcher never starts on half a file.
 bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
@@ -55,7 +53,7 @@ bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     if (config::readConfigFile("COMMIT.DAT", commitData) == -1 || config::readConfigFile("DUKE3D.CFG", gameConfig) == -1) {
         config::freeConfigFile(commitData);
         config::freeConfigFile(gameConfig);
-        showFailure("Not enough memory");
+        screen::showFailure("Not enough memory");
         return false;
     }
     bool inDosbox = platform::runsInDosbox("COMMIT.EXE");
@@ -79,7 +77,7 @@ bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     }
     config::freeConfigFile(commitData);
     config::freeConfigFile(gameConfig);
-    if (failed != nullptr) showFailure(failed);
+    if (failed != nullptr) screen::showFailure(failed);
     return failed == nullptr;
 }
 
@@ -118,7 +116,7 @@ bool phoneNumberDialable() {
     const std::string frame = "Phone Number  is not an address.";
     if (frame.size() + shown.size() > BoxWidth) shown = shown.substr(0, BoxWidth - frame.size() - 3) + "...";
     std::string text = "Phone Number " + shown + " is not an address.";
-    screen::showError(15, 10, 65, 14, text.c_str());
+    screen::showFailure(text.c_str());
     return false;
 }
 

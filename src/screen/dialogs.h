@@ -12,6 +12,8 @@ inline constexpr int EntrySize = 20;
 // Message boxes; they return after one keyboard read.
 void showError(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* text);
 void showNotice(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* text);
+// The error box at (15, 10, 65, 14), where the program shows its failures.
+void showFailure(const char* text);
 
 // 2 Yes, 1 No, 0 Escape.
 int16_t ConfirmBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* line1, const char* line2);

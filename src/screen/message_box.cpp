@@ -30,4 +30,6 @@ void showNotice(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* text
     showMessage(x1, y1, x2, y2, text, false);
 }
 
+void showFailure(const char* text) { showError(15, 10, 65, 14, text); }
+
 }  // namespace screen

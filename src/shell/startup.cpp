@@ -119,7 +119,7 @@ int16_t runMainMenu() {
         case 2:
             if (saveSettings()) return 0;
             // Nothing is lost: the user can put the fault right and answer again.
-            screen::showError(15, 10, 65, 14, "Settings could not be saved.");
+            screen::showFailure("Settings could not be saved.");
             continue;
         default:
             return 0;
@@ -156,7 +156,7 @@ bool runSetup(bool developerMode) {
     // A launch that was stopped where it could not clean up is put right before anything else.
     const bool putRight = generate::playBackJournal();
     drawTitleScreen();
-    if (!putRight) screen::showError(15, 10, 65, 14, generate::CommitDataNotWritten);
+    if (!putRight) screen::showFailure(generate::CommitDataNotWritten);
     runMainMenu();
     platform::setAttribute(screen::AttrPlain);
     platform::showCursor();
