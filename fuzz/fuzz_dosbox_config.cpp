@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 
-#include "platform/dosbox_config.h"
+#include "platform/processes/dosbox_config.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

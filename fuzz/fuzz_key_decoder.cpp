@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <string_view>
 #include <vector>

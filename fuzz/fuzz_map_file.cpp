@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "generate/map_file.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "settings/settings.h"
 
 #include <cstring>

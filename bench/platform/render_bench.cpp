@@ -1,7 +1,7 @@
 // Bytes and time for the renderer when a menu's highlight moves one item: two labels change
 // colour and the help line changes text, on a title screen with a framed menu.
 
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // the CPU an idle menu costs, the time from a key's bytes to the first byte of the answer, and
 // how long a lone ESC takes to count as the Escape key.
 
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 #include <algorithm>
 #include <chrono>

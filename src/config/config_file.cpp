@@ -1,7 +1,7 @@
 #include "config/config_file.h"
 
 #include "common/text.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "generate/control_file.h"
 
 #include "generate/file_length.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <cstdio>
 #include <cstring>

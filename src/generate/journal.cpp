@@ -2,8 +2,8 @@
 
 #include "generate/map_file.h"
 #include "generate/standard_maps.h"
-#include "platform/dos_files.h"
-#include "platform/file_stamp.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_stamp.h"
 
 #include <cinttypes>
 #include <cstdio>

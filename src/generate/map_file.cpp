@@ -1,9 +1,9 @@
 #include "generate/map_file.h"
 
-#include "generate/map_tables.h"
 #include "generate/file_length.h"
-#include "platform/dos_files.h"
-#include "platform/temporaries.h"
+#include "generate/map_tables.h"
+#include "platform/files/dos_files.h"
+#include "platform/signals/temporaries.h"
 #include "settings/settings.h"
 
 #include <cstdio>

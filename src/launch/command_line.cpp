@@ -1,7 +1,7 @@
 #include "launch/command_line.h"
 
-#include "platform/launch_guard.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
+#include "platform/signals/launch_guard.h"
 #include "screen/dialogs.h"
 #include "settings/settings.h"
 

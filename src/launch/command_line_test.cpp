@@ -1,6 +1,6 @@
 #include "launch/command_line.h"
 
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>

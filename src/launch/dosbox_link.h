@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dosbox_config.h"
+#include "platform/processes/dosbox_config.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "launch/launch.h"
 
 #include "launch/stand_ins_testing.h"
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless.h"
 #include "settings/settings.h"
 #include "support/scratch_directory.h"
 

@@ -1,6 +1,6 @@
 #include "launch/launch.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace launch {
 

@@ -1,7 +1,7 @@
 #include "launch/launch.h"
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "menu/bot_actions.h"
 
 #include "menu/menu_testing.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "settings/presets.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "menu/menu.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "screen/area.h"
 #include "settings/settings.h"
 

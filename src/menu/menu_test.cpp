@@ -1,7 +1,7 @@
 #include "menu/menu.h"
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless.h"
 #include "screen/area.h"
 #include "screen/screen_testing.h"
 #include "settings/settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "menu/menu_tree.h"
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "screen/screen_testing.h"
 #include "settings/settings.h"
 

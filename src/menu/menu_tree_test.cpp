@@ -1,7 +1,7 @@
 #include "menu/menu_tree.h"
 
 #include "menu/menu_testing.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "screen/area.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "screen/area.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 #include <cstring>
 #include <new>

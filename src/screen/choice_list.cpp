@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 #include "screen/list_view.h"

@@ -1,5 +1,5 @@
 #include "common/text.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screen/dialogs.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless.h"
 
 #include <cstdint>
 #include <string>

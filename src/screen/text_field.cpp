@@ -1,5 +1,5 @@
 #include "common/text.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
 

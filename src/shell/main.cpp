@@ -1,5 +1,5 @@
 #include "common/standard_options.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "shell/developer_mode.h"
 #include "shell/startup.h"
 #include "shell/usage.h"

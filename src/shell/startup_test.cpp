@@ -2,8 +2,8 @@
 
 #include "generate/journal.h"
 #include "menu/menu_tree.h"
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless.h"
 #include "screen/area.h"
 #include "screen/screen_testing.h"
 #include "settings/settings.h"

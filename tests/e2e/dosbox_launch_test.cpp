@@ -4,7 +4,7 @@
 #include "e2e/setup_session.h"
 
 #include "fixtures/com_image/com_image.h"
-#include "platform/dosbox.h"
+#include "platform/processes/dosbox.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // KORBOT_RENEW_SCREENS=1 (make screenshots) writes the pictures anew instead of comparing.
 #include "e2e/setup_session.h"
 #include "picture.h"
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "png_file.h"
 #include "psf_font.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/vga_palette.h"
+#include "platform/terminal/vga_palette.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // private network namespace, so the fixed TCP ports are ours.
 #include "e2e/setup_session.h"
 
-#include "platform/dosbox.h"
+#include "platform/processes/dosbox.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>

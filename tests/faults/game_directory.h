@@ -3,7 +3,7 @@
 #include "group_file.h"
 #include "launch/stand_ins_testing.h"
 #include "map_builder/map_builder.h"
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "settings/settings.h"
 #include "support/scratch_directory.h"
 

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "screen/dialogs.h"
 #include "support/scratch_directory.h"
 

@@ -1,7 +1,7 @@
 #include "game_directory.h"
 
 #include "generate/commands.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "unpack.h"
 
 #include "group_file.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <cctype>
 #include <cerrno>

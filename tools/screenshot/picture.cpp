@@ -1,7 +1,7 @@
 #include "picture.h"
 
-#include "platform/cp437.h"
-#include "platform/vga_palette.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/vga_palette.h"
 
 #include <array>
 
