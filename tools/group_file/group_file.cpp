@@ -21,9 +21,29 @@ uint32_t littleEndian(const unsigned char* bytes) {
 
 // Members are copied through a block of this size.
 constexpr std::size_t CopyBlock = 1 << 20;
+// The directory is read this many entries at a time (256 KiB).
+constexpr uint64_t DirectoryBlock = 16384;
 
-std::string nameOf(const unsigned char* raw) {
-    return std::string(reinterpret_cast<const char*>(raw), strnlen(reinterpret_cast<const char*>(raw), NameLength));
+// A name ends at its first zero byte or after twelve. Counted here rather than by strnlen: a call
+// costs more than the count, for each of up to four billion entries.
+std::size_t nameLength(const unsigned char* raw) {
+    std::size_t length = 0;
+    while (length < NameLength && raw[length] != 0) ++length;
+    return length;
+}
+
+// The entries from index `first` on, a block of them at most, out of a directory of `count`.
+bool readEntries(std::FILE* file, uint64_t first, uint32_t count, std::vector<unsigned char>& block) {
+    auto entries = static_cast<std::size_t>(std::min<uint64_t>(count - first, DirectoryBlock));
+    block.resize(entries * EntryLength);
+    return fseeko(file, static_cast<off_t>(HeaderLength + first * EntryLength), SEEK_SET) == 0 &&
+           std::fread(block.data(), EntryLength, entries, file) == entries;
+}
+
+// Out of the way of the loop over the entries, which rarely comes here.
+[[gnu::cold]] void reportOverrun(const Entry& entry, uint64_t length, std::string& error) {
+    error = "cut short: the data of " + entry.name + " (entry " + std::to_string(entry.index + 1) + ") ends at byte " +
+            std::to_string(entry.offset + entry.size) + ", the file has " + std::to_string(length);
 }
 
 bool fileLength(std::FILE* file, uint64_t& length) {
@@ -80,48 +100,44 @@ bool openDirectory(std::FILE* file, Directory& directory, std::string& error) {
                 std::to_string(dataStart) + " bytes, the file has " + std::to_string(length);
         return false;
     }
-    // The sizes are added up block by block; the sum stops at the first member that overruns,
-    // so it cannot overflow either.
-    unsigned char block[256 * EntryLength];
-    uint64_t end = dataStart;
-    for (uint64_t done = 0; done < count;) {
-        std::size_t entries = static_cast<std::size_t>(std::min<uint64_t>(count - done, sizeof block / EntryLength));
-        if (std::fread(block, EntryLength, entries, file) != entries) {
-            error = "cannot read the directory";
-            return false;
-        }
-        for (std::size_t i = 0; i < entries; ++i) {
-            const unsigned char* raw = block + i * EntryLength;
-            end += littleEndian(raw + NameLength);
-            if (end > length) {
-                error = "cut short: the data of " + nameOf(raw) + " (entry " + std::to_string(done + i + 1) +
-                        ") ends at byte " + std::to_string(end) + ", the file has " + std::to_string(length);
-                return false;
-            }
-        }
-        done += entries;
-    }
     directory.count = count;
+    directory.length = length;
     directory.nextOffset = dataStart;
     return true;
 }
 
 bool nextEntry(std::FILE* file, Directory& directory, Entry& entry, std::string& error) {
     if (directory.next >= directory.count) return false;
-    // Reading a member moved the file; walking the directory alone does not seek at all.
-    auto position = static_cast<off_t>(HeaderLength + directory.next * EntryLength);
-    unsigned char raw[EntryLength];
-    if ((ftello(file) != position && fseeko(file, position, SEEK_SET) != 0) ||
-        std::fread(raw, 1, EntryLength, file) != EntryLength) {
-        error = "cannot read the directory";
-        return false;
+    if (directory.blockAt == directory.block.size()) {
+        // Reading a member moved the file: each block is read from where it stands.
+        if (!readEntries(file, directory.next, directory.count, directory.block)) {
+            error = "cannot read the directory";
+            return false;
+        }
+        directory.blockAt = 0;
     }
-    entry.name = nameOf(raw);
+    const unsigned char* raw = directory.block.data() + directory.blockAt;
+    entry.name.assign(reinterpret_cast<const char*>(raw), nameLength(raw));
     entry.size = littleEndian(raw + NameLength);
     entry.offset = directory.nextOffset;
-    directory.nextOffset += entry.size;
+    entry.index = directory.next;
+    // The sum stops at the first member that overruns the file, so it cannot overflow either.
+    uint64_t end = entry.offset + entry.size;
+    if (end > directory.length) {
+        reportOverrun(entry, directory.length, error);
+        return false;
+    }
+    directory.nextOffset = end;
+    directory.blockAt += EntryLength;
     ++directory.next;
     return true;
+}
+
+void rewindTo(Directory& directory, const Entry& entry) {
+    directory.next = entry.index;
+    directory.nextOffset = entry.offset;
+    directory.block.clear();
+    directory.blockAt = 0;
 }
 
 bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error) {

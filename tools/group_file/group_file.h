@@ -30,22 +30,29 @@ struct Entry {
     std::string name;
     uint32_t size = 0;
     uint64_t offset = 0;  // where the member's data starts in the file
+    uint64_t index = 0;   // its place in the directory, from 0
 };
 
-// Where the directory of an open group file stands, for reading it one entry at a time: a
-// directory of any length then costs no memory.
+// Where the directory of an open group file stands, for reading it entry by entry: it is read
+// in blocks, so a directory of any length costs one block of memory and a read per block.
 struct Directory {
     uint32_t count = 0;
-    uint64_t next = 0;        // index of the entry that nextEntry gives
-    uint64_t nextOffset = 0;  // where that entry's data starts
+    uint64_t length = 0;               // of the file
+    uint64_t next = 0;                 // index of the entry that nextEntry gives
+    uint64_t nextOffset = 0;           // where that entry's data starts
+    std::vector<unsigned char> block;  // entries read ahead, entry `next` at blockAt
+    std::size_t blockAt = 0;
 };
 
-// Checks that the file is a group file and that its directory and the data of every member lie
-// inside it, before anything is read into memory. False with a message in `error` otherwise.
+// Checks that the file is a group file and that its directory lies inside it. False with a
+// message in `error` otherwise.
 bool openDirectory(std::FILE* file, Directory& directory, std::string& error);
 // The next entry of a directory that openDirectory accepted; false after the last one, or with
-// a message in `error` when the file cannot be read.
+// a message in `error` when the file cannot be read or the entry's data overruns the file. Only
+// a walk to the end shows that every member lies inside the file.
 bool nextEntry(std::FILE* file, Directory& directory, Entry& entry, std::string& error);
+// Makes nextEntry give `entry` of the same directory again, then the ones after it.
+void rewindTo(Directory& directory, const Entry& entry);
 
 // The whole directory at once, for group files known to be small.
 bool readDirectory(std::FILE* file, std::vector<Entry>& entries, std::string& error);

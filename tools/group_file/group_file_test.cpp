@@ -47,6 +47,42 @@ TEST(GroupFile, ReadsBackNamesSizesAndData) {
     EXPECT_EQ(data, "first");
 }
 
+// Enough entries for several blocks of the directory, with members read in between, which
+// moves the file away from the directory.
+TEST(GroupFile, WalksALongDirectoryAroundMemberReads) {
+    testing_support::ScratchDirectory scratch;
+    std::vector<Member> members;
+    for (int i = 0; i < 40000; ++i) members.push_back({"M" + std::to_string(i), std::to_string(i * 7)});
+    File file = openBytes(scratch, group_file::buildGroup(members));
+    group_file::Directory directory;
+    std::string error;
+    ASSERT_TRUE(group_file::openDirectory(file.get(), directory, error)) << error;
+    Entry entry;
+    Entry remembered;
+    uint64_t offset = group_file::HeaderLength + members.size() * group_file::EntryLength;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        ASSERT_TRUE(group_file::nextEntry(file.get(), directory, entry, error)) << i << ": " << error;
+        ASSERT_EQ(entry.name, members[i].name);
+        ASSERT_EQ(entry.index, i);
+        ASSERT_EQ(entry.offset, offset);
+        offset += members[i].data.size();
+        if (i % 997 == 0) {
+            std::string data;
+            ASSERT_TRUE(group_file::readMember(file.get(), entry, data, error)) << error;
+            ASSERT_EQ(data, members[i].data);
+        }
+        if (i == 12345) remembered = entry;
+    }
+    EXPECT_FALSE(group_file::nextEntry(file.get(), directory, entry, error));
+    EXPECT_EQ(error, "");
+    group_file::rewindTo(directory, remembered);
+    ASSERT_TRUE(group_file::nextEntry(file.get(), directory, entry, error)) << error;
+    EXPECT_EQ(entry.name, "M12345");
+    EXPECT_EQ(entry.offset, remembered.offset);
+    ASSERT_TRUE(group_file::nextEntry(file.get(), directory, entry, error)) << error;
+    EXPECT_EQ(entry.name, "M12346");
+}
+
 TEST(GroupFile, RefusesDamagedFiles) {
     std::string good = group_file::buildGroup({{"E1L1.MAP", "0123456789"}});
     std::string hugeCount = good;

@@ -74,35 +74,46 @@ void report(std::FILE* errors, const std::string& message) {
     std::fprintf(errors, "korbot-grpunpak: %s\n", shownText(message).c_str());
 }
 
-int unpackMembers(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {
-    for (const std::string& pattern : patterns) {
-        if (pattern.empty() || hasPathSeparator(pattern)) {
-            report(errors, "refusing \"" + pattern + "\": files are only written into the current directory");
-            return 2;
-        }
+// Whether any of the patterns matches the name; each one that does is marked in `matched`.
+bool matchesAny(const std::vector<std::string>& patterns, const std::string& name, std::vector<bool>& matched) {
+    bool wanted = false;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (matchesPattern(patterns[i].c_str(), name.c_str())) wanted = matched[i] = true;
     }
-    // A bare name is a DOS name like every other file of the game directory: any letter case.
-    std::FILE* group =
-        platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
-    if (group == nullptr) {
-        report(errors, std::string("cannot open ") + groupPath + ": " + std::strerror(errno));
-        return 1;
-    }
-    group_file::Directory directory;
-    std::string error;
-    if (!group_file::openDirectory(group, directory, error)) {
-        report(errors, std::string(groupPath) + " is damaged: " + error);
-        std::fclose(group);
-        return 1;
-    }
-    int status = 0;
-    std::vector<bool> patternMatched(patterns.size(), false);
+    return wanted;
+}
+
+// Where the wanted members lie in the directory: from `first` to the entry of index `last`.
+struct Wanted {
+    bool any = false;
+    group_file::Entry first;
+    uint64_t last = 0;
+};
+
+// Walks the whole directory before anything is written, so that nothing comes out of a file
+// whose directory or data overrun it. Noting where the wanted members lie spares a second walk
+// over the rest, and all of it when none is wanted.
+bool findWanted(std::FILE* group, group_file::Directory& directory, const std::vector<std::string>& patterns,
+                std::vector<bool>& matched, Wanted& wanted, std::string& error) {
+    if (!group_file::openDirectory(group, directory, error)) return false;
+    error.clear();
     for (group_file::Entry entry; group_file::nextEntry(group, directory, entry, error);) {
-        bool wanted = false;
-        for (std::size_t i = 0; i < patterns.size(); ++i) {
-            if (matchesPattern(patterns[i].c_str(), entry.name.c_str())) wanted = patternMatched[i] = true;
-        }
-        if (!wanted) continue;
+        if (!matchesAny(patterns, entry.name, matched)) continue;
+        if (!wanted.any) wanted.first = entry;
+        wanted.any = true;
+        wanted.last = entry.index;
+    }
+    return error.empty();
+}
+
+int extractWanted(std::FILE* group, const char* groupPath, group_file::Directory& directory, const Wanted& wanted,
+                  const std::vector<std::string>& patterns, std::vector<bool>& matched, std::FILE* errors) {
+    int status = 0;
+    std::string error;
+    group_file::rewindTo(directory, wanted.first);
+    for (group_file::Entry entry; group_file::nextEntry(group, directory, entry, error);) {
+        if (entry.index > wanted.last) break;
+        if (!matchesAny(patterns, entry.name, matched)) continue;
         if (!platform::isDosName(entry.name.c_str())) {
             report(errors, "refusing member \"" + entry.name + "\" of " + groupPath + ": not a plain file name");
             status = 1;
@@ -122,13 +133,40 @@ int unpackMembers(const char* groupPath, const std::vector<std::string>& pattern
         }
         error.clear();
     }
-    std::fclose(group);
     if (!error.empty()) {
         report(errors, std::string(groupPath) + ": " + error);
         status = 1;
     }
+    return status;
+}
+
+int unpackMembers(const char* groupPath, const std::vector<std::string>& patterns, std::FILE* errors) {
+    for (const std::string& pattern : patterns) {
+        if (pattern.empty() || hasPathSeparator(pattern)) {
+            report(errors, "refusing \"" + pattern + "\": files are only written into the current directory");
+            return 2;
+        }
+    }
+    // A bare name is a DOS name like every other file of the game directory: any letter case.
+    std::FILE* group =
+        platform::isDosName(groupPath) ? platform::openDosFile(groupPath, "rb") : platform::openRegularFile(groupPath);
+    if (group == nullptr) {
+        report(errors, std::string("cannot open ") + groupPath + ": " + std::strerror(errno));
+        return 1;
+    }
+    group_file::Directory directory;
+    std::vector<bool> matched(patterns.size(), false);
+    Wanted wanted;
+    std::string error;
+    if (!findWanted(group, directory, patterns, matched, wanted, error)) {
+        report(errors, std::string(groupPath) + " is damaged: " + error);
+        std::fclose(group);
+        return 1;
+    }
+    int status = wanted.any ? extractWanted(group, groupPath, directory, wanted, patterns, matched, errors) : 0;
+    std::fclose(group);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-        if (!patternMatched[i]) {
+        if (!matched[i]) {
             report(errors, std::string("no member of ") + groupPath + " matches " + patterns[i]);
             status = 1;
         }

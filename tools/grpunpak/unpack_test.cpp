@@ -76,6 +76,22 @@ TEST_F(Unpack, PatternTakesEveryMapWithTwelveCharacterNames) {
     EXPECT_EQ(scratch.read("E1L1.MAP"), "");
 }
 
+// Wanted members at the start, in the middle and at the end of a directory of several blocks.
+TEST_F(Unpack, FindsMembersAllOverALongDirectory) {
+    std::vector<group_file::Member> members;
+    for (int i = 0; i < 40000; ++i) members.push_back({"M" + std::to_string(i) + ".DAT", std::to_string(i)});
+    members[0].name = "FIRST.MAP";
+    members[20000].name = "MIDDLE.MAP";
+    members[39999].name = "LAST.MAP";
+    makeGroup(members);
+    Unpacked run = unpack("DUKE3D.GRP", {"*.MAP"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(filesIn(scratch.path()), (std::vector<std::string>{"DUKE3D.GRP", "FIRST.MAP", "LAST.MAP", "MIDDLE.MAP"}));
+    EXPECT_EQ(scratch.read("FIRST.MAP"), "0");
+    EXPECT_EQ(scratch.read("MIDDLE.MAP"), "20000");
+    EXPECT_EQ(scratch.read("LAST.MAP"), "39999");
+}
+
 TEST_F(Unpack, KeepsFilesAlreadyHereWhateverTheirCase) {
     ASSERT_TRUE(group_file::writeGroup("duke3d.grp", {{"E1L1.MAP", "stock"}, {"E1L2.MAP", "two"}}));
     scratch.write("e1l1.map", "the user's own");
