@@ -30,7 +30,7 @@ run:
 
 # build/release/korbot-setup_<version>_<arch>.deb
 package:
-	$(DEPS) test
+	$(DEPS) package
 	cmake --preset release -DKORBOT_WERROR=$(WERROR)
 	cmake --build --preset release --target package
 

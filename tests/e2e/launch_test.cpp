@@ -12,7 +12,7 @@ namespace {
 // The stand-in has shown its report and waits for a key; the key ends the game.
 void finishStandIn(TerminalSession& s, const char* name) {
     ASSERT_TRUE(s.waitForText(std::string("== ") + name + " stand-in")) << s.screenText();
-    ASSERT_TRUE(s.waitForText("Press a key to return to KOR-BOT setup...")) << s.screenText();
+    ASSERT_TRUE(s.waitForText("Press a key to end the game...")) << s.screenText();
 }
 
 TEST(LocalLaunch, StandardLevelIsExtractedPreparedPlayedAndCleanedUp) {

@@ -43,7 +43,7 @@ std::string reportHead(const char* name, const std::filesystem::path& botLister)
 // Waits for one key in the terminal's own modes, and puts them back.
 constexpr const char* WaitForKey =
     "if [ -t 0 ]; then\n"
-    "  printf 'Press a key to return to KOR-BOT setup...'\n"
+    "  printf 'Press a key to end the game...'\n"
     "  modes=$(stty -g)\n"
     "  stty -icanon -echo min 1 time 0\n"
     "  dd bs=1 count=1 >/dev/null 2>&1\n"
