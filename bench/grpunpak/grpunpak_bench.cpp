@@ -4,37 +4,18 @@
 #include "group_file.h"
 #include "unpack.h"
 
+#include "work_directory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// The benchmark runs in a directory of its own, as the tool runs in the game's.
-class WorkDirectory {
-public:
-    WorkDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korbot-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~WorkDirectory() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-    WorkDirectory(const WorkDirectory&) = delete;
-    WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
+using bench_support::WorkDirectory;
 
 constexpr uint32_t LargestCount = 0xFFFFFFFF;
 
