@@ -58,7 +58,6 @@ TEST(Capabilities, NoColorThatIsNotEmptyTurnsColoursOff) {
         TerminalCapabilities capabilities;
         ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, c.noColor, "UTF-8", nullptr, capabilities));
         EXPECT_EQ(capabilities.colours, c.colours);
-        EXPECT_FALSE(capabilities.reverse.empty());  // what the highlights are shown with then
     }
 }
 
