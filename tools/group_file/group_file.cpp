@@ -33,11 +33,19 @@ std::size_t nameLength(const unsigned char* raw) {
 }
 
 // The entries from index `first` on, a block of them at most, out of a directory of `count`.
+// pread takes them into the block in one call at their own offset; stdio, after a seek, would
+// split the read and copy a part of it through its buffer, which costs more than the read.
 bool readEntries(std::FILE* file, uint64_t first, uint32_t count, std::vector<unsigned char>& block) {
     auto entries = static_cast<std::size_t>(std::min<uint64_t>(count - first, DirectoryBlock));
     block.resize(entries * EntryLength);
-    return fseeko(file, static_cast<off_t>(HeaderLength + first * EntryLength), SEEK_SET) == 0 &&
-           std::fread(block.data(), EntryLength, entries, file) == entries;
+    auto position = static_cast<off_t>(HeaderLength + first * EntryLength);
+    for (std::size_t done = 0; done < block.size();) {
+        ssize_t got = ::pread(fileno(file), block.data() + done, block.size() - done, position + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 // Out of the way of the loop over the entries, which rarely comes here.
@@ -109,7 +117,7 @@ bool openDirectory(std::FILE* file, Directory& directory, std::string& error) {
 bool nextEntry(std::FILE* file, Directory& directory, Entry& entry, std::string& error) {
     if (directory.next >= directory.count) return false;
     if (directory.blockAt == directory.block.size()) {
-        // Reading a member moved the file: each block is read from where it stands.
+        // At its own offset: reading a member in between leaves the file elsewhere.
         if (!readEntries(file, directory.next, directory.count, directory.block)) {
             error = "cannot read the directory";
             return false;
