@@ -1,6 +1,8 @@
 // The program in the terminals users have: it speaks only what each terminfo entry says the
-// terminal understands, in the locale's character set, and keeps the menu readable; it refuses
-// a terminal that cannot show the screen; it honours ESCDELAY; an idle menu sleeps.
+// terminal understands, in the locale's character set, and keeps the menu readable; inside tmux
+// and GNU screen, real emulators, its screens are the ones libvterm shows; it refuses a terminal
+// that cannot show the screen; it honours ESCDELAY; an idle menu sleeps.
+#include "e2e/multiplexer.h"
 #include "e2e/setup_session.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,90 @@ const Entry Entries[] = {
 
 INSTANTIATE_TEST_SUITE_P(Entries, EveryTerminal, ::testing::ValuesIn(Entries), [](const auto& info) {
     std::string name = std::string(info.param.term) + "_" + info.param.lang;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+struct Multiplexed {
+    MultiplexerKind kind;
+    const char* term;  // the window's
+};
+
+void PrintTo(const Multiplexed& row, std::ostream* out) {
+    *out << (row.kind == MultiplexerKind::Tmux ? "tmux" : "screen") << " TERM=" << row.term;
+}
+
+// A multiplexer answers through its own commands, a process each time: long enough for a
+// sanitizer build on a busy machine.
+constexpr std::chrono::milliseconds MultiplexerTimeout = 30s;
+
+// The program started in a multiplexer of our own, the terminal it runs in being libvterm.
+std::unique_ptr<TerminalSession> startInside(const Multiplexer& multiplexer, const GameDirectory& game,
+                                             const std::vector<std::string>& command) {
+    SessionOptions options;
+    options.environment = multiplexer.environment();
+    return std::make_unique<TerminalSession>(game.path(), multiplexer.command(command), options);
+}
+
+void expectSameWindow(TerminalSession& outer, const Multiplexer& multiplexer, TerminalSession& expected,
+                      const char* what) {
+    std::string difference;
+    bool same = outer.waitUntil([&] {
+        expected.update();
+        difference = multiplexer.differenceFrom(expected);
+        return difference.empty();
+    }, MultiplexerTimeout);
+    ASSERT_TRUE(same) << what << ": " << difference << "\nlibvterm shows:\n"
+                      << expected.screenText() << "the multiplexer shows:\n"
+                      << multiplexer.windowText();
+}
+
+class InMultiplexer : public ::testing::TestWithParam<Multiplexed> {};
+
+// The main menu, a choice list and a slider, cell by cell as libvterm shows them with the same
+// TERM: the backdrop's runs, the frames and every relative move come out right in an emulator
+// that carries out only what real terminals do.
+TEST_P(InMultiplexer, ShowsTheScreensLibvtermShows) {
+    if (!Multiplexer::installed(GetParam().kind)) GTEST_SKIP() << "the multiplexer is not installed";
+    GameDirectory referenceGame;
+    SessionOptions options;
+    options.term = GetParam().term;
+    auto reference = referenceGame.start(options);
+    GameDirectory game;
+    Multiplexer multiplexer(GetParam().kind, GetParam().term);
+    auto outer = startInside(multiplexer, game, {KORBOT_SETUP_PROGRAM});
+    auto press = [&](VTermKey key) {
+        reference->pressKey(key);
+        outer->pressKey(key);
+    };
+
+    // Each screen is known by its text alone: the highlight's colours differ between entries.
+    auto reach = [&](int row, const char* text) {
+        ASSERT_TRUE(reference->waitForRowText(row, text)) << reference->screenText();
+    };
+    ASSERT_NO_FATAL_FAILURE(reach(24, MainMenuFirstHelp));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the main menu"));
+    press(VTERM_KEY_ENTER);  // Bot Options
+    ASSERT_NO_FATAL_FAILURE(reach(12, "Choose difficulty"));
+    press(VTERM_KEY_ENTER);
+    ASSERT_NO_FATAL_FAILURE(reach(10, "Piece a cake"));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the choice list"));
+    press(VTERM_KEY_ENTER);  // chosen: the list closes
+    press(VTERM_KEY_DOWN);
+    press(VTERM_KEY_ENTER);  // the number of KOR-Bots
+    ASSERT_NO_FATAL_FAILURE(reach(24, "Use the arrow keys, home and end to adjust the value"));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the slider"));
+}
+
+// The TERM each sets itself, the one users often give tmux, and xterm-256color forced on both.
+const Multiplexed MultiplexedEntries[] = {
+    {MultiplexerKind::Tmux, "tmux-256color"},   {MultiplexerKind::Tmux, "screen-256color"},
+    {MultiplexerKind::Tmux, "xterm-256color"},  {MultiplexerKind::Screen, "screen"},
+    {MultiplexerKind::Screen, "xterm-256color"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, InMultiplexer, ::testing::ValuesIn(MultiplexedEntries), [](const auto& info) {
+    std::string name = std::string(info.param.kind == MultiplexerKind::Tmux ? "tmux_" : "screen_") + info.param.term;
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
