@@ -31,20 +31,17 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// Both keep the window once the program has ended, so that what it left there can be read.
 // The Escape waits are the ones the README advises.
 std::string tmuxConfiguration(const std::string& term) {
     return "set -g default-terminal '" + term + "'\n"
            "set -g status off\n"
-           "set -sg escape-time 25\n"
-           "set -g remain-on-exit on\n";
+           "set -sg escape-time 25\n";
 }
 
 std::string screenConfiguration(const std::string& term) {
     return "startup_message off\n"
            "term " + term + "\n"
-           "maptimeout 25\n"
-           "zombie kr\n";
+           "maptimeout 25\n";
 }
 
 std::string describe(const TerminalColour& colour) {
@@ -86,16 +83,17 @@ std::string differingCells(int count, int column, int row, const std::string& sh
 
 bool Multiplexer::installed(MultiplexerKind kind) { return !programOf(kind).empty(); }
 
-Multiplexer::Multiplexer(MultiplexerKind kind, const std::string& term) : kind_(kind), program_(programOf(kind)) {
+Multiplexer::Multiplexer(MultiplexerKind kind, const std::string& term, const std::string& settings)
+    : kind_(kind), program_(programOf(kind)) {
     // Short and private: a socket path has room for about a hundred bytes, and GNU screen
     // wants its socket folder to be the user's alone.
     std::string pattern = "/tmp/korbot-mux-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
     if (kind_ == MultiplexerKind::Tmux) {
-        writeFile(directory_ / "tmux.conf", tmuxConfiguration(term));
+        writeFile(directory_ / "tmux.conf", tmuxConfiguration(term) + settings);
     } else {
-        writeFile(directory_ / "screenrc", screenConfiguration(term));
+        writeFile(directory_ / "screenrc", screenConfiguration(term) + settings);
         std::filesystem::create_directory(directory_ / "sockets");
         std::filesystem::permissions(directory_ / "sockets", std::filesystem::perms::owner_all);
     }

@@ -17,8 +17,8 @@ class Multiplexer {
 public:
     // Whether the multiplexer is on PATH.
     static bool installed(MultiplexerKind kind);
-    // The window's TERM is `term`.
-    Multiplexer(MultiplexerKind kind, const std::string& term);
+    // The window's TERM is `term`; `settings` are lines for the configuration file.
+    Multiplexer(MultiplexerKind kind, const std::string& term, const std::string& settings = "");
     // Ends the server and whatever still runs in it.
     ~Multiplexer();
     Multiplexer(const Multiplexer&) = delete;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -275,6 +276,53 @@ INSTANTIATE_TEST_SUITE_P(Entries, InMultiplexer, ::testing::ValuesIn(Multiplexed
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+struct Leaving {
+    const char* name;
+    MultiplexerKind kind;
+    const char* settings;
+    std::vector<std::string> left;  // the lines the window shows once the program has ended
+};
+
+void PrintTo(const Leaving& row, std::ostream* out) { *out << row.name; }
+
+class LeavingMultiplexer : public ::testing::TestWithParam<Leaving> {};
+
+// A shell's lines before and after the program. tmux keeps the alternate screen, and so does GNU
+// screen with `altscreen on`: the lines from before come back. GNU screen ignores it by default:
+// the next line comes on a clear window, where it used to come into the last picture.
+TEST_P(LeavingMultiplexer, LeavesTheLinesFromBeforeOrAClearWindowAndNeverTheMenu) {
+    const Leaving& row = GetParam();
+    if (!Multiplexer::installed(row.kind)) GTEST_SKIP() << "the multiplexer is not installed";
+    GameDirectory game;
+    Multiplexer multiplexer(row.kind, row.kind == MultiplexerKind::Tmux ? "tmux-256color" : "screen", row.settings);
+    auto outer = startInside(multiplexer, game,
+                             {"/bin/sh", "-c", "echo Before; \"$0\"; echo After; exec sleep infinity", KORBOT_SETUP_PROGRAM});
+    auto shows = [&](const char* text) {
+        return outer->waitUntil([&] { return multiplexer.windowText().find(text) != std::string::npos; },
+                                MultiplexerTimeout);
+    };
+    ASSERT_TRUE(shows(MainMenuFirstHelp)) << multiplexer.windowText();
+    outer->pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shows("Save Settings")) << multiplexer.windowText();
+    outer->pressKey(VTERM_KEY_DOWN);
+    outer->pressKey(VTERM_KEY_ENTER);  // No
+    ASSERT_TRUE(shows("After")) << multiplexer.windowText();
+
+    std::vector<std::string> left;
+    std::istringstream window(multiplexer.windowText());
+    for (std::string line; std::getline(window, line);) {
+        if (!line.empty()) left.push_back(line);
+    }
+    EXPECT_EQ(left, row.left) << multiplexer.windowText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Multiplexers, LeavingMultiplexer,
+                         ::testing::Values(Leaving{"tmux", MultiplexerKind::Tmux, "", {"Before", "After"}},
+                                           Leaving{"screen", MultiplexerKind::Screen, "", {"After"}},
+                                           Leaving{"screen_altscreen_on", MultiplexerKind::Screen, "altscreen on\n",
+                                                   {"Before", "After"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The vt100 in the C locale: the frames arrive as line drawing, the shades as its checkerboard.
 TEST(LineDrawing, Vt100DrawsTheFrameWithItsLineDrawingSet) {
