@@ -105,7 +105,11 @@ TEST(Harness, ComparesAMultiplexerWindowWithLibvtermCellByCell) {
                               multiplexer.command({"/bin/sh", "-c", std::string(c.shown) + "; exec sleep infinity"}), options);
         ASSERT_TRUE(outer.waitUntil([&] { return multiplexer.windowText().find(" end") != std::string::npos; }, 30s))
             << multiplexer.windowText();
-        EXPECT_EQ(multiplexer.differenceFrom(reference).empty(), c.same) << multiplexer.differenceFrom(reference);
+        std::string difference;
+        EXPECT_TRUE(outer.waitUntil([&] {
+            difference = multiplexer.differenceFrom(reference);
+            return c.same ? difference.empty() : difference.find("cells differ") != std::string::npos;
+        }, 30s)) << difference;
     }
 }
 

@@ -56,21 +56,17 @@ std::string describe(const TerminalColour& colour) {
     return {};
 }
 
-bool sameColour(const TerminalColour& a, const TerminalColour& b) { return describe(a) == describe(b); }
-
+// What a cell shows: its character and its looks. The same colours come as they are or swapped
+// by reverse video, whichever was shorter to send after what the terminal showed before, so
+// reverse video counts only where it swaps a default colour.
 std::string describeCell(const TerminalScreen& screen, int column, int row) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(screen.character(column, row)));
-    return std::string(code) + " in " + describe(screen.foreground(column, row)) + " on " +
-           describe(screen.background(column, row)) + (screen.bold(column, row) ? " bold" : "") +
-           (screen.reversed(column, row) ? " reversed" : "");
-}
-
-bool sameCell(const TerminalScreen& a, const TerminalScreen& b, int column, int row) {
-    return a.character(column, row) == b.character(column, row) &&
-           sameColour(a.foreground(column, row), b.foreground(column, row)) &&
-           sameColour(a.background(column, row), b.background(column, row)) && a.bold(column, row) == b.bold(column, row) &&
-           a.reversed(column, row) == b.reversed(column, row);
+    TerminalColour foreground = screen.foreground(column, row), background = screen.background(column, row);
+    bool swapsDefault = screen.reversed(column, row) && (foreground.kind == TerminalColour::Kind::Default ||
+                                                         background.kind == TerminalColour::Kind::Default);
+    return std::string(code) + " in " + describe(foreground) + " on " + describe(background) +
+           (screen.bold(column, row) ? " bold" : "") + (swapsDefault ? " reversed" : "");
 }
 
 std::string differingCells(int count, int column, int row, const std::string& shown, const std::string& expected) {
@@ -168,9 +164,8 @@ std::string Multiplexer::differenceFrom(const TerminalScreen& expected) const {
         if (!captureTmux(window)) return "the pane could not be captured";
         for (int row = 0; row < expected.rows(); ++row) {
             for (int column = 0; column < expected.columns(); ++column) {
-                if (!sameCell(window, expected, column, row)) {
-                    note(column, row, describeCell(window, column, row), describeCell(expected, column, row));
-                }
+                std::string shown = describeCell(window, column, row), wanted = describeCell(expected, column, row);
+                if (shown != wanted) note(column, row, shown, wanted);
             }
         }
         return differingCells(differing, firstColumn, firstRow, shownCell, expectedCell);

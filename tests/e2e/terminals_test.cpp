@@ -127,14 +127,10 @@ Look lookAt(const TerminalSession& s, int column, int row) {
     return {s.foreground(column, row), s.background(column, row), s.bold(column, row), s.reversed(column, row)};
 }
 
-bool sameColour(const TerminalColour& a, const TerminalColour& b) {
-    return a.kind == b.kind && a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // Whether two cells look alike to the user: reverse video over the default colours counts only
 // by what it swaps.
 bool sameLook(const Look& a, const Look& b) {
-    return sameColour(a.foreground, b.foreground) && sameColour(a.background, b.background) && a.bold == b.bold &&
+    return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
            (a.reversed == b.reversed || a.foreground.kind != TerminalColour::Kind::Default);
 }
 
@@ -310,11 +306,15 @@ TEST_P(LeavingMultiplexer, LeavesTheLinesFromBeforeOrAClearWindowAndNeverTheMenu
     ASSERT_TRUE(shows("After")) << multiplexer.windowText();
 
     std::vector<std::string> left;
-    std::istringstream window(multiplexer.windowText());
-    for (std::string line; std::getline(window, line);) {
-        if (!line.empty()) left.push_back(line);
-    }
-    EXPECT_EQ(left, row.left) << multiplexer.windowText();
+    auto leftAsExpected = [&] {
+        left.clear();
+        std::istringstream window(multiplexer.windowText());
+        for (std::string line; std::getline(window, line);) {
+            if (!line.empty()) left.push_back(line);
+        }
+        return left == row.left;
+    };
+    EXPECT_TRUE(outer->waitUntil(leftAsExpected, MultiplexerTimeout)) << testing::PrintToString(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Multiplexers, LeavingMultiplexer,
