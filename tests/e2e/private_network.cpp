@@ -63,12 +63,6 @@ PrivateNetwork::PrivateNetwork() {
             step = "loopback";
             made = loopbackUp();
         }
-        if (made) {
-            // The holder may, as the namespace's owner; the programs that enter it run without
-            // that right.
-            step = "opening the low ports";
-            made = writeText("/proc/sys/net/ipv4/ip_unprivileged_port_start", "0");
-        }
         char answer[128];
         std::snprintf(answer, sizeof answer, "%s%s%s", made ? "" : step, made ? "" : ": ", made ? "" : strerror(errno));
         ssize_t ignored = write(report[1], answer, strlen(answer) + 1);

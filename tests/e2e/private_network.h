@@ -8,9 +8,8 @@
 // of DOSBox's links are then theirs, whatever else runs.
 namespace e2e {
 
-// A user and network namespace with loopback up and every port open to an ordinary user (DOSBox
-// hosts the IPX tunnel on UDP 213), held open by a child that sleeps in it. Programs enter it
-// through nsenter.
+// A user and network namespace with loopback up, held open by a child that sleeps in it.
+// Programs enter it through nsenter.
 class PrivateNetwork {
 public:
     PrivateNetwork();

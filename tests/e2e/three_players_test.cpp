@@ -1,7 +1,7 @@
 // Three players for real: a network game through DOSBox's IPX tunnel, set up through the menus
 // alone. Three launches from three game directories, each in its own terminal with its own
 // DOSBox, in one private network namespace: the host answers, so its DOSBox starts the IPX server
-// on UDP 213; once that is bound, one player dials its address and the other its name.
+// on UDP 2130; once that is bound, one player dials its address and the other its name.
 // COMMIT.EXE in each is our own DOS program (tests/fixtures/ipx_peer), which broadcasts the
 // player name it finds in KOR-BOT.INI and writes the names it heard to HEARD.TXT.
 #include "e2e/linked_players.h"
@@ -15,6 +15,7 @@ namespace {
 using ::testing::UnorderedElementsAre;
 
 constexpr int Dialing = 0, Answering = 1;
+constexpr int IpxPort = 2130;
 
 struct Role {
     const char* playerName;
@@ -23,9 +24,9 @@ struct Role {
     const char* note;  // the prompt's third row
 };
 
-const Role Host{"Host", Answering, "911", "DOSBox hosts the IPX network on UDP port 213."};
-const Role ByAddress{"ByAddress", Dialing, "127.0.0.1", "DOSBox joins the IPX network at 127.0.0.1:213."};
-const Role ByName{"ByName", Dialing, "localhost", "DOSBox joins the IPX network at localhost:213."};
+const Role Host{"Host", Answering, "911", "DOSBox hosts the IPX network on UDP port 2130."};
+const Role ByAddress{"ByAddress", Dialing, "127.0.0.1", "DOSBox joins the IPX network at 127.0.0.1:2130."};
+const Role ByName{"ByName", Dialing, "localhost", "DOSBox joins the IPX network at localhost:2130."};
 
 // HEARD.TXT's names, one a line.
 std::vector<std::string> heardNames(const Player& player) {
@@ -86,8 +87,8 @@ TEST_F(ThreePlayers, EachHearsTheOtherTwoThroughTheTunnelTheHostOpens) {
 
     // DOSBox's ipxnet connect gives up for good after about 5 s without a server: the host first.
     host_.session->typeText(" ");
-    ASSERT_TRUE(waitWhileRunning(host_, [&] { return network_->bound(213); }))
-        << "nothing is bound to UDP 213\n"
+    ASSERT_TRUE(waitWhileRunning(host_, [&] { return network_->bound(IpxPort); }))
+        << "nothing is bound to UDP " << IpxPort << "\n"
         << host_.session->screenText() << dosboxLog(host_);
     byAddress_.session->typeText(" ");
     byName_.session->typeText(" ");
