@@ -10,11 +10,13 @@
 
 namespace e2e {
 
-GameDirectory::GameDirectory() {
+GameDirectory::GameDirectory(const std::string& folder)
+    : folder_(folder), path_(folder.empty() ? scratch_.path() : scratch_.path() / folder) {
     demo::DemoTools tools{KORBOT_GRPUNPAK_PROGRAM, KORBOT_MAPBOTS_PROGRAM,
                           std::filesystem::path(KORBOT_FIXTURES_DIR) / "KOR-BOT.CTP"};
     std::string error;
-    if (!demo::createDemoGame(scratch_.path(), tools, error)) throw std::runtime_error(error);
+    if (!folder.empty()) std::filesystem::create_directory(path_);
+    if (!demo::createDemoGame(path_, tools, error)) throw std::runtime_error(error);
 }
 
 std::vector<std::string> GameDirectory::names() const {

@@ -13,11 +13,13 @@ namespace e2e {
 
 class GameDirectory {
 public:
-    GameDirectory();
-    const std::filesystem::path& path() const { return scratch_.path(); }
-    std::string read(const std::string& name) const { return scratch_.read(name); }
-    void write(const std::string& name, const std::string& bytes) const { scratch_.write(name, bytes); }
-    bool exists(const std::string& name) const { return scratch_.exists(name); }
+    // The demo game in a fresh scratch folder, or in its sub-folder `folder` (a path that
+    // holds what paths may hold).
+    explicit GameDirectory(const std::string& folder = "");
+    const std::filesystem::path& path() const { return path_; }
+    std::string read(const std::string& name) const { return scratch_.read(inGame(name)); }
+    void write(const std::string& name, const std::string& bytes) const { scratch_.write(inGame(name), bytes); }
+    bool exists(const std::string& name) const { return scratch_.exists(inGame(name)); }
     // The names in the directory, sorted, for failure messages and leftovers.
     std::vector<std::string> names() const;
     std::string listing() const;
@@ -28,7 +30,11 @@ public:
                                            const std::vector<std::string>& arguments = {}) const;
 
 private:
+    std::string inGame(const std::string& name) const { return folder_.empty() ? name : folder_ + "/" + name; }
+
     testing_support::ScratchDirectory scratch_;
+    std::string folder_;
+    std::filesystem::path path_;
 };
 
 // Waits until the title screen and the main menu with its first item highlighted are shown
