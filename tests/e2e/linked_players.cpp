@@ -60,41 +60,6 @@ void LinkedPlayersTest::startPlayer(Player& player) {
     ASSERT_TRUE(waitForMainMenu(*player.session)) << player.session->screenText();
 }
 
-void chooseGameType(TerminalSession& s, int row, const std::string& label) {
-    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForText("Network Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_HOME);
-    pressDown(s, row - 11);
-    ASSERT_TRUE(waitForHighlight(s, 27, row, label)) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-}
-
-void setUpModemGame(TerminalSession& s, int connectType, const std::string& phoneNumber) {
-    pressDown(s, 3);
-    ASSERT_NO_FATAL_FAILURE(chooseGameType(s, 12, "Modem Game"));
-    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Setup COM Port")) << s.screenText();
-    pressDown(s, 2);
-    ASSERT_TRUE(waitForHighlight(s, 20, 14, "Connection Type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForText("Already Connected")) << s.screenText();
-    s.pressKey(VTERM_KEY_HOME);
-    pressDown(s, connectType);
-    s.pressKey(VTERM_KEY_ENTER);
-    const char* mode = connectType == 0 ? "Connection Type ( Dialing Mode )" : "Connection Type ( Answering Mode )";
-    ASSERT_TRUE(s.waitForRowText(8, mode)) << s.screenText();
-    s.pressKey(VTERM_KEY_DOWN);
-    ASSERT_TRUE(waitForHighlight(s, 20, 15, "Change Phone Number")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForText("Enter Phone Number")) << s.screenText();
-    for (int i = 0; i < 20; ++i) s.pressKey(VTERM_KEY_BACKSPACE);
-    s.typeText(phoneNumber);
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRowText(9, "Phone Number ( " + phoneNumber + " )")) << s.screenText();
-    s.pressKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Modem )")) << s.screenText();
-}
-
 bool waitWhileRunning(Player& player, const std::function<bool()>& condition) {
     TerminalSession& s = *player.session;
     for (auto end = std::chrono::steady_clock::now() + StartLimit; std::chrono::steady_clock::now() < end;) {

@@ -49,13 +49,6 @@ private:
     std::string dosbox_;
 };
 
-// From the main menu's highlight on "Game type": the game type shown at `row` of the list.
-void chooseGameType(TerminalSession& s, int row, const std::string& label);
-
-// From the main menu's first item, through "Setup Modem Game": the connection type (0 dialing,
-// 1 answering) and the phone number; back on the main menu, on "Game type".
-void setUpModemGame(TerminalSession& s, int connectType, const std::string& phoneNumber);
-
 // Waits until `condition` holds; false when the player's korbot-setup ends first.
 bool waitWhileRunning(Player& player, const std::function<bool()>& condition);
 

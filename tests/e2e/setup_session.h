@@ -52,6 +52,16 @@ void turnModemJokeOff(TerminalSession& session, int from = 0);
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
+// From the main menu's highlight on "Game type": the game type shown at `row` of the list
+// (11 "Local Game" to 14 "Network Game"), picked.
+void chooseGameType(TerminalSession& session, int row, const std::string& label);
+// In "Setup Modem Game", on its first item: the connection type at `index` of the list
+// (0 "Dialing Mode", 1 "Answering Mode", 2 "Already Connected"); the highlight then stays on
+// "Connection Type".
+void chooseConnectionType(TerminalSession& session, int index);
+// From the main menu's first item, through "Setup Modem Game": the connection type (0 dialing,
+// 1 answering) and the phone number; back on the main menu, on "Game type".
+void setUpModemGame(TerminalSession& session, int connectType, const std::string& phoneNumber);
 // From the main menu's first item: a network game chosen, its menu open on its first item.
 void openNetworkGameMenu(TerminalSession& session);
 // From the main menu's first item: a network game, then the highlight on "Save & Launch KOR-BOT".
