@@ -37,7 +37,7 @@ std::vector<std::string> ipxnetCommands(std::string_view configuration);
 struct DosboxLink {
     int serialPort = 0;         // 1 to 4: serialN gets `serialSetting`; 0: no serial port
     std::string serialSetting;  // "modem listenport:2323", "nullmodem port:2324", ...
-    bool ipx = false;           // IPX on, with the user's ipxnet commands
+    bool ipx = false;           // IPX on, with the user's ipxnet commands or our own
     std::string ipxnet;         // ours ("ipxnet startserver 2130", ...), when the user has none
 };
 
