@@ -93,20 +93,8 @@ TEST_F(DosboxLaunch, LocalGameGetsExactlyItsTailAndTheTerminalIsRestored) {
 // game, then the highlight on "Save & Launch KOR-BOT".
 void chooseAlreadyConnectedNetworkGame(TerminalSession& s) {
     pressDown(s, 3);
-    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 27, 11, "Local Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_DOWN);
-    ASSERT_TRUE(waitForHighlight(s, 27, 12, "Modem Game")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Setup COM Port")) << s.screenText();
-    pressDown(s, 2);
-    ASSERT_TRUE(waitForHighlight(s, 20, 14, "Connection Type")) << s.screenText();
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForText("Already Connected")) << s.screenText();
-    s.pressKey(VTERM_KEY_END);
-    s.pressKey(VTERM_KEY_ENTER);
-    ASSERT_TRUE(s.waitForRowText(8, "Connection Type ( Already Connected )")) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(chooseGameType(s, 12, "Modem Game"));
+    ASSERT_NO_FATAL_FAILURE(chooseConnectionType(s, 2));
     s.pressKey(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Modem )")) << s.screenText();
     for (int i = 0; i < 3; ++i) s.pressKey(VTERM_KEY_UP);
