@@ -1,6 +1,7 @@
 #include "common/standard_options.h"
 #include "platform/terminal/terminal.h"
-#include "shell/developer_mode.h"
+#include "shell/command_line.h"
+#include "shell/game_directory.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
 
@@ -10,13 +11,18 @@
 int main(int argc, char** argv) {
     const int status = common::answerStandardOption(argc, argv, "korbot-setup", shell::usageText());
     if (status >= 0) return status;
-    const bool developerMode = shell::developerModeFromArguments(argc, argv);
+    shell::CommandLine commandLine;
     std::string error;
+    if (!shell::readCommandLine(argc, argv, commandLine, error) ||
+        !shell::enterGameDirectory(commandLine.gameDirectory, error)) {
+        std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
+        return 2;
+    }
     if (!platform::openTerminal(error)) {
         std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
         return 1;
     }
-    const bool keepExitPicture = shell::runSetup(developerMode);
+    const bool keepExitPicture = shell::runSetup(commandLine.developerMode);
     platform::closeTerminal(keepExitPicture);
     return 0;
 }
