@@ -255,9 +255,10 @@ bool waitForMainMenu(e2e::TerminalSession& s) {
 
 // Every message a launch that cannot go on may show.
 constexpr const char* FailureMessages[] = {
-    "The game directory cannot be written.", "Map file E1L1.MAP could not be found.", "Error creating map file KOR-BOT.MAP",
+    "The game directory cannot be written.", "Map file E1L1.MAP could not be found.", "Error creating map file",
     "Error reading map file", "Error creating control file KOR-BOT.CON", "Could not back up COMMIT.DAT.",
-    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started."};
+    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started.", "Settings could not be saved.",
+    "Error deleting"};
 
 // Save & Launch, and on through whatever comes until the program has ended: the launcher's
 // prompt is answered, a message closed, the main menu left without saving. The messages shown.
@@ -329,8 +330,11 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
                 std::vector<std::string> shown = launchThrough(*session);
                 ASSERT_TRUE(session->exited()) << session->screenText();
                 started = fs::exists(scratch.path() / "GAME.PID");
-                // Either the game ran, or a message said why not.
-                EXPECT_TRUE(started || shown.size() == 1) << testing::PrintToString(shown) << session->screenText();
+                // Either the game ran, or a message said why not; on a disk too full for the settings
+                // a message says so first, and the launch goes on.
+                std::vector<std::string> reasons = shown;
+                std::erase(reasons, std::string("Settings could not be saved."));
+                EXPECT_TRUE(started || reasons.size() == 1) << testing::PrintToString(shown) << session->screenText();
                 failed = !shown.empty();
                 EXPECT_EQ(contents(failed), before);
             }
