@@ -1,4 +1,6 @@
 #include "common/standard_options.h"
+#include "platform/files/directory_lock.h"
+#include "platform/processes/dosbox_folder.h"
 #include "platform/terminal/terminal.h"
 #include "shell/developer_mode.h"
 #include "shell/startup.h"
@@ -11,6 +13,12 @@ int main(int argc, char** argv) {
     const int status = common::answerStandardOption(argc, argv, "korbot-setup", shell::usageText());
     if (status >= 0) return status;
     const bool developerMode = shell::developerModeFromArguments(argc, argv);
+    // Before anything is read or written: a second copy would undo the first one's launch.
+    if (platform::lockCurrentDirectory() == platform::DirectoryLock::Busy) {
+        std::fputs("korbot-setup: another korbot-setup is using this game directory\n", stderr);
+        return 1;
+    }
+    platform::removeDeadPrivateDirectories();
     std::string error;
     if (!platform::openTerminal(error)) {
         std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
