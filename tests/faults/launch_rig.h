@@ -113,6 +113,24 @@ inline std::ostream& operator<<(std::ostream& out, const Contents& contents) {
     return out;
 }
 
+// What changed from `before` to `after`, a name a line; empty when nothing did.
+inline std::string changes(const Contents& before, const Contents& after) {
+    std::string text;
+    for (const auto& [name, entry] : after.files) {
+        auto old = before.files.find(name);
+        if (old == before.files.end()) {
+            text += "made: " + name + " (" + std::to_string(entry.bytes.size()) + " bytes)\n";
+        } else if (!(old->second == entry)) {
+            text += "changed: " + name + " (" + std::to_string(old->second.bytes.size()) + " bytes, now " +
+                    std::to_string(entry.bytes.size()) + ")\n";
+        }
+    }
+    for (const auto& [name, entry] : before.files) {
+        if (after.files.count(name) == 0) text += "gone: " + name + "\n";
+    }
+    return text;
+}
+
 // What `game` holds, KOR-BOT.SET and the names in `left` aside; a folder (lost+found) by name.
 inline Contents contentsOf(const fs::path& game, const std::vector<std::string>& left = {}) {
     Contents found;
