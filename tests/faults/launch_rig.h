@@ -1,8 +1,8 @@
 #pragma once
 
 #include "e2e/terminal_session.h"
+#include "game_directory.h"
 #include "group_file.h"
-#include "map_builder/map_builder.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
@@ -43,14 +43,7 @@ inline const std::string GameConfig = "[Comm Setup]\r\nPlayerName = \"Someone\"\
 // A game that runs until it is stopped, leaving its process number beside the game directory.
 inline const std::string EndlessGame = "#!/bin/sh\necho $$ > ../GAME.PID\nexec sleep 600\n";
 
-// A small version-7 map with one bot spot; its start x tells maps apart.
-inline std::string mapBytes(int32_t tag) {
-    map_builder::Map map;
-    map_builder::addRoom(map, 0, 0, 2048, 2048, 0, -16384);
-    map.startX = tag;
-    map.sprites.push_back(map_builder::sprite(1405, 512, 512));
-    return map_builder::encode(map);
-}
+using faults::mapBytes;
 
 // On a disk that keeps no modes (FAT, exFAT) every file keeps the disk's one mode.
 inline void writeFile(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
@@ -159,7 +152,8 @@ inline bool waitForMainMenu(e2e::TerminalSession& s) {
 inline constexpr const char* FailureMessages[] = {
     "The game directory cannot be written.", "Map file E1L1.MAP could not be found.", "Error creating map file",
     "Error reading map file", "Error creating control file KOR-BOT.CON", "Could not back up COMMIT.DAT.",
-    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started.", "Settings could not be saved."};
+    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started.", "Settings could not be saved.",
+    "Error deleting"};
 
 // Save & Launch, and on through whatever comes until the program has ended: the launcher's
 // prompt is answered, a message closed, the main menu left without saving. The messages shown.
