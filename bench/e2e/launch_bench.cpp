@@ -1,6 +1,6 @@
 // Times Save & Launch KOR-BOT in the real program, from the Enter on the menu item to the start
 // of the game, for a local game, a modem game and a local game with all 41 standard levels, in a
-// game directory on the machine's disk (or under $KORBOT_BENCH_DIR). With strace installed it
+// game directory on the machine's disk (or under $KORBOT_BENCH_DIR, to try another file system). With strace installed it
 // also counts the syncs (fsync, fdatasync, syncfs, sync) made up to the game's start and after it.
 
 #include "group_file.h"
@@ -45,10 +45,12 @@ std::string readWhole(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The 41 levels: the game's own where ../shared/realdata has them, else built ones of a size
-// like theirs.
+// The 41 levels: the game's own where the real game files ($KORBOT_REALDATA, else
+// ../shared/realdata beside the sources) have them, else built ones of a size like theirs.
 std::vector<group_file::Member> levels() {
-    const fs::path real = fs::path(KORBOT_SOURCE_DIR) / "../shared/realdata/original_atomic";
+    const char* realData = std::getenv("KORBOT_REALDATA");
+    const fs::path real = (realData != nullptr ? fs::path(realData) : fs::path(KORBOT_SOURCE_DIR) / "../shared/realdata") /
+                          "original_atomic";
     std::vector<group_file::Member> found;
     const int counts[] = {8, 11, 11, 11};
     for (int episode = 1; episode <= 4; ++episode) {

@@ -70,7 +70,7 @@ ScreenState mainMenu(int selected) {
 // The capabilities of a terminal entry in a UTF-8 locale.
 TerminalCapabilities entry(const char* term, const char* colorTerm = nullptr) {
     TerminalCapabilities capabilities;
-    if (!platform::loadCapabilities(term, colorTerm, "UTF-8", nullptr, capabilities)) std::abort();
+    if (!platform::loadCapabilities(term, colorTerm, nullptr, "UTF-8", nullptr, capabilities)) std::abort();
     return capabilities;
 }
 

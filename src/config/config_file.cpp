@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_content.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -201,8 +202,8 @@ int writeConfigFile(const char* fileName, const ConfigFile& file) {
     }
     if (output == nullptr) return 0;
     bool written = writeSections(output, file);
-    // A write that failed is no file written.
-    written = std::fclose(output) == 0 && written;
+    // A write that failed is no file written; one the game relies on is on the disk.
+    written = platform::closeDurably(output) && written;
     return written ? 1 : 0;
 }
 

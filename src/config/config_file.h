@@ -34,7 +34,8 @@ int readConfigFile(const char* fileName, ConfigFile& file);
 int findConfigValue(const char* section, const char* key, char* destination, int capacity, const ConfigFile& file);
 // Changes the first such key in every section of that name; adds nothing.
 void setConfigValue(const char* section, const char* key, const char* value, ConfigFile& file);
-// A file of the program's own (KOR-BOT.INI), made fresh. 1 written; 0 the file cannot be created.
+// A file of the program's own (KOR-BOT.INI), made fresh and synced to disk. 1 written; 0 the
+// file cannot be created or written whole.
 int writeConfigFile(const char* fileName, const ConfigFile& file);
 // The user's own file (COMMIT.DAT) rewritten in its place, its link and permission bits kept.
 // 1 written; 0 it cannot be replaced, and then it is as it was.

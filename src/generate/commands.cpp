@@ -7,6 +7,7 @@
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_content.h"
 #include "platform/files/writable_directory.h"
 #include "platform/processes/dosbox.h"
 #include "platform/signals/launch_guard.h"
@@ -40,6 +41,7 @@ bool mapNameUsable() { return platform::isShortDosName(mapFileName()); }
 bool mapPresent() { return mapNameUsable() && present(mapFileName()); }
 
 constexpr const char* UnwritableDirectory = "The game directory cannot be written.";
+constexpr const char* MapNotCreated = "Error creating map file %s";
 
 bool interrupted() { return platform::launchInterruption() != 0; }
 
@@ -100,7 +102,7 @@ bool prepareMap(screen::SaveArea& saved, bool deleteExtractedMap) {
     if (deleteExtractedMap) platform::deleteDosFile(mapFileName());
     if (result == -1) {
         restoreScreen(saved);
-        showFailure("Error creating map file KOR-BOT.MAP");
+        showFailure(MapNotCreated, "KOR-BOT.MAP");
         return false;
     }
     if (result == 1) {
@@ -121,14 +123,8 @@ bool prepareControlFile(screen::SaveArea& saved) {
     return true;
 }
 
-void deleteExtractedStandardMaps() {
-    for (int i = 0; i < StandardMapCount; ++i) {
-        if (AbsentMaps[i]) platform::deleteDosFile(standardMapName(i));
-    }
-}
-
-// False when the levels to be extracted could not be journaled or the extractor could not be
-// started (shown).
+// False when the levels to be extracted could not be journaled, the extractor could not be
+// started, or an extracted level could not be rewritten (shown).
 bool prepareAllStandardMaps(screen::SaveArea& saved) {
     std::vector<std::string> absent;
     for (int i = 0; i < StandardMapCount; ++i) {
@@ -148,10 +144,20 @@ bool prepareAllStandardMaps(screen::SaveArea& saved) {
         std::snprintf(progress, sizeof progress, "\b\b\b\b%3d%%", n * 100 / (StandardMapCount - 1));
         platform::streamWrite(progress);
         platform::flushScreen();  // the rewrite of a map takes a moment: show the figure now
-        if (AbsentMaps[n]) patchMap(standardMapName(n));
+        // A level the extractor did not leave is the game's own, unchanged; one it left must be
+        // rewritten, or the game would run it without the bots.
+        if (AbsentMaps[n] && present(standardMapName(n)) && patchMap(standardMapName(n)) != 0) {
+            restoreScreen(saved);
+            showFailure(MapNotCreated, standardMapName(n));
+            return false;
+        }
     }
-    journalWritten(absent);
     return true;
+}
+
+bool sameContent(const char* a, const char* b) {
+    platform::FileContent first, second;
+    return platform::dosFileContent(a, first) && platform::dosFileContent(b, second) && first == second;
 }
 
 // The communication files of a modem, serial or network game, and the backup of COMMIT.DAT.
@@ -166,55 +172,83 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
         showFailure("Could not find the Duke3D-file 'COMMIT.EXE'");
         return false;
     }
-    if (platform::ownFilePresent("kor-bot.dat")) {
-        // Left by a run that did not finish: it holds the untouched COMMIT.DAT, and stays until
-        // COMMIT.DAT is whole again.
-        if (putBackFile("kor-bot.dat", "commit.dat") != 1) {
+    if (platform::ownFilePresent(BackupName)) {
+        switch (takeStaleBackup()) {
+        case StaleBackup::Taken:
+            // It holds the untouched COMMIT.DAT, and stays until COMMIT.DAT is whole again.
+            if (putBackFile(BackupName, "commit.dat") == 1) return true;
             restoreScreen(saved);
             showFailure(CommitDataNotWritten);
             return false;
+        case StaleBackup::Failed:
+            restoreScreen(saved);
+            showFailure(UnwritableDirectory);
+            return false;
+        case StaleBackup::Deleted:
+            break;
         }
-    } else if (!present("commit.dat")) {
+    }
+    if (!present("commit.dat")) {
         restoreScreen(saved);
         showFailure("Could not find Duke3D-file 'COMMIT.DAT'");
         return false;
-    } else if (copyFile("commit.dat", "kor-bot.dat") != 1 || !journalWritten({"kor-bot.dat"})) {
-        // Half a backup would be taken for a whole one by the next launch, and COMMIT.DAT is
-        // changed only once its backup is known whole, in the journal too.
-        platform::deleteDosFile("kor-bot.dat");
-        restoreScreen(saved);
-        showFailure("Could not back up COMMIT.DAT.");
-        return false;
     }
-    return true;
+    // COMMIT.DAT is changed only once its backup is on the disk, of COMMIT.DAT's size and
+    // checksum, and recorded in the journal.
+    const char* failure = nullptr;
+    if (copyFile("commit.dat", BackupName) != 1 || !platform::syncDosFile(BackupName) || !sameContent("commit.dat", BackupName)) {
+        failure = "Could not back up COMMIT.DAT.";
+    } else if (!journalWritten({BackupName})) {
+        failure = UnwritableDirectory;
+    }
+    if (failure == nullptr) return true;
+    platform::deleteDosFile(BackupName);
+    restoreScreen(saved);
+    showFailure(failure);
+    return false;
 }
 
-// COMMIT.DAT from its backup, which goes only once COMMIT.DAT is whole again; else the next
-// launch puts it back. False when it could not be written.
-bool putBackCommitData() {
-    if (platform::ownFilePresent("kor-bot.dat") && putBackFile("kor-bot.dat", "commit.dat") != 1) return false;
-    platform::deleteDosFile("kor-bot.dat");
-    return true;
+std::string cleanUpAfterGame() {
+    // A backup of an earlier run that no journal vouches for is put back, or deleted, by the
+    // stale backup rule after every game, as before a modem game.
+    if (platform::ownFilePresent(BackupName) && !backupRecorded()) takeStaleBackup();
+    std::vector<std::string> deleted{"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"};
+    for (const std::string& name : namesAbsentBefore()) deleted.push_back(name);
+    return undoLaunch(deleted);
 }
 
-// False when COMMIT.DAT could not be put back: its backup stays, and so does the journal, so
-// that the next start tries again.
-bool cleanUpAfterGame(bool chosenMapExtracted) {
-    bool putBack = putBackCommitData();
-    for (const char* name : {"kor-bot.ini", "KOR-BOT.MAP", "KOR-BOT.CON"}) platform::deleteDosFile(name);
-    deleteExtractedStandardMaps();
-    if (chosenMapExtracted) platform::deleteDosFile(mapFileName());
-    // On a nearly full disk the copy back may need the room the files just deleted held.
-    return putBack || putBackCommitData();
+// The chosen map may stay after a failure, as KOR-BOT.MAP and KOR-BOT.CON do; levels extracted
+// for all maps never do, nor the temporary map.
+std::string cleanUpAfterFailure() {
+    std::vector<std::string> deleted{TemporaryMapName};
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i]) deleted.emplace_back(standardMapName(i));
+    }
+    return undoLaunch(deleted);
 }
 
 // What the launch will make, for its journal.
-std::vector<std::string> filesToMake(bool extractChosen, bool multiplayer) {
+std::vector<std::string> filesToMake(bool extractChosen, bool allMaps, bool multiplayer) {
     std::vector<std::string> made;
     if (extractChosen) made.emplace_back(mapFileName());
-    for (const char* name : {"@~a1532d.tmp", "KOR-BOT.MAP", "KOR-BOT.CON"}) made.emplace_back(name);
+    for (const char* name : {TemporaryMapName, "KOR-BOT.MAP", "KOR-BOT.CON"}) made.emplace_back(name);
     if (multiplayer) made.emplace_back("kor-bot.ini");
+    for (int i = 0; allMaps && i < StandardMapCount; ++i) {
+        if (!present(standardMapName(i))) made.emplace_back(standardMapName(i));
+    }
     return made;
+}
+
+// KOR-BOT.MAP, KOR-BOT.CON and the rewritten levels, on the disk before the game relies on them.
+bool recordGameFiles(screen::SaveArea& saved) {
+    std::vector<std::string> written{"KOR-BOT.MAP", "KOR-BOT.CON"};
+    for (int i = 0; i < StandardMapCount; ++i) {
+        if (AbsentMaps[i] && present(standardMapName(i))) written.emplace_back(standardMapName(i));
+    }
+    if (journalWritten(written)) return true;
+    restoreScreen(saved);
+    showFailure(UnwritableDirectory);
+    return false;
 }
 
 // From the extraction of the chosen map to the game's end. False after a failure, which has
@@ -222,10 +256,8 @@ std::vector<std::string> filesToMake(bool extractChosen, bool multiplayer) {
 bool prepareAndLaunch(screen::SaveArea& saved, bool extractChosen, bool allMaps, bool multiplayer) {
     Extraction extraction = extractChosen ? extractChosenMap(saved) : Extraction::Skipped;
     if (extraction == Extraction::Failed || interrupted() || !prepareMap(saved, extraction == Extraction::Done)) return false;
-    journalWritten({"KOR-BOT.MAP"});
     if (allMaps && !prepareAllStandardMaps(saved)) return false;
-    if (interrupted() || !prepareControlFile(saved)) return false;
-    journalWritten({"KOR-BOT.CON"});
+    if (interrupted() || !prepareControlFile(saved) || !recordGameFiles(saved)) return false;
     if (multiplayer && !prepareCommunicationFiles(saved)) return false;
     if (interrupted()) return false;
     saved = screen::SaveArea{};
@@ -237,8 +269,13 @@ bool prepareAndLaunch(screen::SaveArea& saved, bool extractChosen, bool allMaps,
 
 int16_t saveAndLaunch() {
     for (bool& absent : AbsentMaps) absent = false;
-    settings::saveSettings();
-    playBackJournal();
+    // The launch goes on with the settings it has; the user learns they are not on the disk.
+    if (!settings::saveSettings()) showFailure("Settings could not be saved.");
+    // A new journal would forget what the old one has still to undo.
+    if (std::string failure = playBackJournal(); !failure.empty()) {
+        showFailure(failure.c_str());
+        return 0;
+    }
     // Else every file the launch makes would fail, each with a message that misleads.
     if (!platform::currentDirectoryWritable()) {
         showFailure(UnwritableDirectory);
@@ -272,19 +309,13 @@ int16_t saveAndLaunch() {
     // From the journal on, a signal only asks the launch to stop: it cleans up, then ends.
     platform::guardLaunch();
     bool launched = false;
-    if (!beginJournal(filesToMake(extractChosen, multiplayer), multiplayer)) {
+    if (!beginJournal(filesToMake(extractChosen, allMaps, multiplayer))) {
         showFailure(UnwritableDirectory);
     } else {
         launched = prepareAndLaunch(saved, extractChosen, allMaps, multiplayer);
-        bool cleanedUp = true;
-        if (launched || interrupted()) {
-            cleanedUp = cleanUpAfterGame(extractChosen);
-            if (!cleanedUp) showFailure(CommitDataNotWritten);
-        } else {
-            // The chosen map may stay after a failure; levels extracted for all maps never do.
-            deleteExtractedStandardMaps();
-        }
-        if (cleanedUp) endJournal();
+        // What could not be undone stays, with the journal, for the next start.
+        std::string failure = launched || interrupted() ? cleanUpAfterGame() : cleanUpAfterFailure();
+        if (!failure.empty()) showFailure(failure.c_str());
     }
     if (int signal = platform::releaseLaunch()) platform::endBySignal(signal);
     return launched ? -1 : 0;

@@ -199,7 +199,26 @@ INSTANTIATE_TEST_SUITE_P(
                       t.chooseMap("OLD.MAP");
                       t.scratch.write("OLD.MAP", mapBytes(1, 6));
                   },
-                  "Error reading map file OLD.MAP", {"@~A1532D.TMP"}},
+                  "Error reading map file OLD.MAP", {}},
+        // Every level extracted goes again, and the temporary with them; KOR-BOT.MAP stays, as
+        // after every failure that comes after it.
+        CheckCase{"AllMapsLevelCannotBeRewritten",
+                  [](GameDirectory&) {
+                      value(settings::AllStandardMaps) = 1;
+                      std::vector<group_file::Member> members;
+                      for (int i = 0; i < StandardMapCount; ++i) {
+                          const std::string name = standardMapNames()[i];
+                          members.push_back({name, mapBytes(100 + i, name == "E3L5.MAP" ? 6 : 7)});
+                      }
+                      ASSERT_TRUE(group_file::writeGroup("DUKE3D.GRP", members));
+                  },
+                  "Error creating map file E3L5.MAP", {"KOR-BOT.MAP"}},
+        CheckCase{"JournalCannotBeWritten",
+                  [](GameDirectory&) {
+                      // A folder where the journal's next version would be written.
+                      installStandIn("GRPUNPAK.EXE", "mkdir KOR-BOT.JNL.korbot-tmp; exec '" KORBOT_GRPUNPAK "' \"$@\"");
+                  },
+                  "The game directory cannot be written.", {"KOR-BOT.MAP", "KOR-BOT.CON", "KOR-BOT.JNL.korbot-tmp"}},
         CheckCase{"ControlFileCannotBeMade", [](GameDirectory&) { std::filesystem::create_directory("KOR-BOT.CON"); },
                   "Error creating control file KOR-BOT.CON", {"KOR-BOT.MAP"}},
         CheckCase{"NoGameConfiguration",
@@ -338,9 +357,21 @@ TEST_F(SaveAndLaunch, AllStandardMapsBesidesOnePresentAreExtractedPatchedAndDele
     EXPECT_EQ(recorder.figures[3], "  7%");
 }
 
+TEST_F(SaveAndLaunch, ASaveThatFailsIsToldAndTheLaunchGoesOnWithTheSettingsInMemory) {
+    scratch.write("KOR-BOT.SET", "the user's, made read-only");
+    std::filesystem::permissions("KOR-BOT.SET", std::filesystem::perms(0444));
+    std::string box = run(generate::saveAndLaunch, -1);
+    EXPECT_NE(box.find("Settings could not be saved."), std::string::npos) << box;
+    EXPECT_EQ(headless::pendingKeys(), 0u);
+    std::vector<ProgramRun> runs = recordedRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].program, "DUKE3D.EXE");
+    EXPECT_EQ(scratch.read("KOR-BOT.SET"), "the user's, made read-only");
+}
+
 TEST_F(SaveAndLaunch, AJournalLeftOverIsPlayedBackBeforeTheChecks) {
     Lines before = gameDirectoryFiles();
-    ASSERT_TRUE(generate::beginJournal({"E3L1.MAP"}, false));
+    ASSERT_TRUE(generate::beginJournal({"E3L1.MAP"}));
     scratch.write("E3L1.MAP", mapBytes(1));  // extracted by a launch that was killed
     EXPECT_EQ(generate::saveAndLaunch(), -1);
     std::vector<ProgramRun> runs = recordedRuns();

@@ -3,6 +3,7 @@
 #include "generate/file_length.h"
 #include "generate/map_tables.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_content.h"
 #include "platform/signals/temporaries.h"
 #include "settings/settings.h"
 
@@ -13,7 +14,6 @@ namespace generate {
 
 namespace {
 
-constexpr const char* TemporaryMapName = "@~a1532d.tmp";
 constexpr std::size_t StreamBufferSize = 64 * 1024;
 constexpr std::size_t SectorSize = 40;
 constexpr std::size_t WallSize = 32;
@@ -265,6 +265,12 @@ bool sameContents(FILE* a, FILE* b) {
     }
 }
 
+// The map as it was, from the temporary file; where even that fails the temporary goes, as it
+// only ever holds a copy the launch made.
+void putMapBack(const char* fileName) {
+    if (!platform::renameDosFile(TemporaryMapName, fileName)) platform::deleteDosFile(TemporaryMapName);
+}
+
 }  // namespace
 
 int copyFile(const char* source, const char* destination) {
@@ -287,10 +293,11 @@ int putBackFile(const char* backup, const char* destination) {
     // Already back (the launch never got to change it): nothing to write, even on a full disk.
     FILE* current = platform::openDosFile(destination, "rb");
     bool same = current != nullptr && sameContents(input, current);
-    if (current != nullptr) std::fclose(current);
+    // The same bytes may still be on their way to the disk: the backup may go only once they are there.
+    bool durable = current != nullptr && platform::closeDurably(current);
     if (same) {
         std::fclose(input);
-        return 1;
+        return durable ? 1 : 0;
     }
     std::rewind(input);
     platform::DosReplacement replacement = platform::beginDosReplacement(destination);
@@ -301,15 +308,19 @@ int putBackFile(const char* backup, const char* destination) {
 
 int patchMap(const char* fileName) {
     platform::deleteDosFile(TemporaryMapName);
-    platform::renameDosFile(fileName, TemporaryMapName);
+    // A map that cannot be moved aside cannot be made anew: the file being made is to blame.
+    if (!platform::renameDosFile(fileName, TemporaryMapName)) return platform::dosFilePresent(fileName) ? -1 : 1;
     // Only a copy the launch made is ever patched, so a signal may take the temporary with it.
     platform::RegisteredTemporary registered(platform::dosPath(TemporaryMapName).c_str());
     FILE* input = platform::openDosFile(TemporaryMapName, "rb");
-    if (input == nullptr) return 1;
+    if (input == nullptr) {
+        platform::deleteDosFile(TemporaryMapName);
+        return 1;
+    }
     FILE* output = platform::openDosFile(fileName, "wb");
     if (output == nullptr) {
-        // The map's content stays in the temporary file.
         std::fclose(input);
+        putMapBack(fileName);
         return -1;
     }
     std::setvbuf(input, nullptr, _IOFBF, StreamBufferSize);
@@ -319,16 +330,17 @@ int patchMap(const char* fileName) {
     bool rewritten = rewriteMap(map);
     bool written = !std::ferror(output);
     std::fclose(input);
-    written = std::fclose(output) == 0 && written;
+    written = platform::closeDurably(output) && written;
     if (!rewritten) {
-        // Not a map we can read: no half-written file; its content stays in the temporary file.
+        // Not a map we can read: no half-written file, and no copy of it left either.
         platform::deleteDosFile(fileName);
+        platform::deleteDosFile(TemporaryMapName);
         return 1;
     }
     if (!written) {
-        // A full disk: no half-written map; the map is put back as it was.
+        // A full disk: no half-written map.
         platform::deleteDosFile(fileName);
-        platform::renameDosFile(TemporaryMapName, fileName);
+        putMapBack(fileName);
         return -1;
     }
     platform::deleteDosFile(TemporaryMapName);

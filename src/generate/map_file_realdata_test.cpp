@@ -73,7 +73,7 @@ TEST_F(RealMaps, FilesOfOtherFormatsAreRefused) {
         directory.write("KOR-BOT.MAP", input);
         EXPECT_EQ(generate::patchMap("KOR-BOT.MAP"), 1);
         EXPECT_FALSE(directory.exists("KOR-BOT.MAP"));
-        EXPECT_EQ(directory.read("@~A1532D.TMP"), input);
+        EXPECT_FALSE(directory.exists("@~A1532D.TMP"));
     }
 }
 

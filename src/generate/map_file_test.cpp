@@ -131,8 +131,9 @@ protected:
     void expectRefused(const std::string& bytes, const char* why) {
         directory.write("KOR-BOT.MAP", bytes);
         EXPECT_EQ(generate::patchMap("KOR-BOT.MAP"), 1) << why;
+        // Neither half a map nor the temporary copy stays.
         EXPECT_FALSE(directory.exists("KOR-BOT.MAP")) << why;
-        EXPECT_EQ(directory.read("@~A1532D.TMP"), bytes) << why;
+        EXPECT_FALSE(directory.exists("@~A1532D.TMP")) << why;
     }
 
     ScratchDirectory directory;
@@ -311,7 +312,7 @@ TEST_F(PatchMap, AMissingMapIsUnreadable) {
 }
 
 // Once the map is renamed away, its new file cannot be made: no file descriptor is left for it.
-TEST_F(PatchMap, AMapThatCannotBeCreatedAgainStaysInTheTemporaryFile) {
+TEST_F(PatchMap, AMapThatCannotBeCreatedAgainIsPutBackAsItWas) {
     Map map = roomsMap();
     map.sprites = {spot(1405, 100)};
     const std::string bytes = map_builder::encode(map);
@@ -327,9 +328,19 @@ TEST_F(PatchMap, AMapThatCannotBeCreatedAgainStaysInTheTemporaryFile) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_FALSE(directory.exists("kor-bot.map"));
-    EXPECT_FALSE(directory.exists("KOR-BOT.MAP"));
-    EXPECT_EQ(directory.read("@~A1532D.TMP"), bytes);
+    EXPECT_EQ(directory.read("KOR-BOT.MAP"), bytes);  // the same DOS name, as a new file has it
+    EXPECT_FALSE(directory.exists("@~A1532D.TMP"));
+}
+
+// The rename to the temporary fails where a folder holds its name: the map being made is to
+// blame, not the map read.
+TEST_F(PatchMap, AMapThatCannotBeMovedAsideCannotBeMade) {
+    std::filesystem::create_directory(directory.path() / "@~A1532D.TMP");
+    directory.write("@~A1532D.TMP/inside", "keeps the folder");
+    const std::string bytes = map_builder::encode(roomsMap());
+    directory.write("KOR-BOT.MAP", bytes);
+    EXPECT_EQ(generate::patchMap("KOR-BOT.MAP"), -1);
+    EXPECT_EQ(directory.read("KOR-BOT.MAP"), bytes);
 }
 
 TEST_F(PatchMap, TheMapIsRewrittenInPlaceUnderAnyName) {

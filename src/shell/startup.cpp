@@ -154,9 +154,9 @@ bool runSetup(bool developerMode) {
     loadSettings();
     menu::buildMenus(developerMode);
     // A launch that was stopped where it could not clean up is put right before anything else.
-    const bool putRight = generate::playBackJournal();
+    const std::string notUndone = generate::playBackJournal();
     drawTitleScreen();
-    if (!putRight) screen::showFailure(generate::CommitDataNotWritten);
+    if (!notUndone.empty()) screen::showFailure(notUndone.c_str());
     runMainMenu();
     platform::setAttribute(screen::AttrPlain);
     platform::showCursor();

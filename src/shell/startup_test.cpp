@@ -188,7 +188,8 @@ TEST_F(Startup, ASaveThatFailsIsToldAndTheMenuComesBackToAnswerAgain) {
 TEST_F(Startup, ALeftLaunchWhoseCommitDataCannotBePutBackIsTold) {
     directory.write("COMMIT.DAT", "[Commit]\r\nCOMMTYPE = 3\r\n");
     directory.write("KOR-BOT.DAT", "[Commit]\r\nCOMMTYPE = 1\r\n");
-    ASSERT_TRUE(generate::beginJournal({}, true));
+    ASSERT_TRUE(generate::beginJournal({}));
+    ASSERT_TRUE(generate::journalWritten({"kor-bot.dat"}));  // the backup was whole when the launch stopped
     std::string box;
     pushStep([&] {
         for (int row = 10; row <= 14; ++row) box += rowText(row, 15, 65) + "\n";

@@ -1,9 +1,11 @@
 // What the program and its tools do with their command lines when no terminal is there: --help
-// and --version answer at once, wrong arguments get the usage, and nothing aborts.
+// and --version answer at once, a game directory that cannot be used is refused with the
+// reason, wrong arguments get the usage, and nothing aborts.
 #include "e2e/setup_session.h"
 
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -45,13 +47,25 @@ TEST_P(CommandLine, AnswersWithItsStatusAndOutput) {
 const std::string SetupVersion = "korbot-setup " KORBOT_VERSION "\n";
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::Values(
-    CommandCase{KORBOT_SETUP_PROGRAM, {"--help"}, 0, "Usage: korbot-setup [-d]", ""},
-    CommandCase{KORBOT_SETUP_PROGRAM, {"-h"}, 0, "Usage: korbot-setup [-d]", ""},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"--help"}, 0, "Usage: korbot-setup [-d] [DIR]\n", ""},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"-h"}, 0, "Usage: korbot-setup [-d] [DIR]\n", ""},
     CommandCase{KORBOT_SETUP_PROGRAM, {"--version"}, 0, SetupVersion.c_str(), ""},
     CommandCase{KORBOT_SETUP_PROGRAM, {"-V", "-d"}, 0, SetupVersion.c_str(), ""},
-    // Only the first argument counts, and anything else there starts the program as ever.
-    CommandCase{KORBOT_SETUP_PROGRAM, {"-d", "--help"}, 1, "", "terminal"},
-    CommandCase{KORBOT_SETUP_PROGRAM, {"--verbose"}, 1, "", "terminal"},
+    // The game directory is entered before the terminal is looked at.
+    CommandCase{KORBOT_SETUP_PROGRAM, {"."}, 1, "", "korbot-setup: standard input is not a terminal\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"-d", "."}, 1, "", "korbot-setup: standard input is not a terminal\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"DUKE3D.CFG"}, 2, "",
+                "korbot-setup: cannot use DUKE3D.CFG as the game directory: Not a directory\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"-d", "NO-SUCH-DIR"}, 2, "",
+                "korbot-setup: cannot use NO-SUCH-DIR as the game directory: No such file or directory\n"},
+    // Whatever is not the developer switch is the directory, a mistyped option too.
+    CommandCase{KORBOT_SETUP_PROGRAM, {"--verbose"}, 2, "",
+                "korbot-setup: cannot use --verbose as the game directory: No such file or directory\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {"-d", "--help"}, 2, "",
+                "korbot-setup: cannot use --help as the game directory: No such file or directory\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {".", "."}, 2, "",
+                "korbot-setup: too many arguments (usage: korbot-setup [-d] [DIR])\n"},
+    CommandCase{KORBOT_SETUP_PROGRAM, {".", "-d"}, 2, "", "korbot-setup: too many arguments"},
     CommandCase{KORBOT_GRPUNPAK_PROGRAM, {"--help"}, 0, "Usage: korbot-grpunpak GROUPFILE NAME...", ""},
     CommandCase{KORBOT_GRPUNPAK_PROGRAM, {"-V"}, 0, "korbot-grpunpak " KORBOT_VERSION "\n", ""},
     CommandCase{KORBOT_GRPUNPAK_PROGRAM, {}, 2, "", "Usage: korbot-grpunpak"},
@@ -63,6 +77,27 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, ::testing::Values(
     CommandCase{KORBOT_MAPBOTS_PROGRAM, {"-h"}, 0, "Usage: korbot-mapbots MAPFILE", ""},
     CommandCase{KORBOT_MAPBOTS_PROGRAM, {}, 2, "", "Usage: korbot-mapbots"},
     CommandCase{KORBOT_MAPBOTS_PROGRAM, {"ARENA.MAP", "TWINS.MAP"}, 2, "", "Usage: korbot-mapbots"}));
+
+// A directory that is there but cannot be entered is refused with the reason the system gives.
+TEST(GameDirectoryArgument, ADirectoryThatCannotBeEnteredIsRefusedWithTheReason) {
+    GameDirectory game;
+    std::filesystem::create_directory_symlink("LOOP", game.path() / "LOOP");
+    std::vector<std::pair<std::string, std::string>> cases = {{"LOOP", "Too many levels of symbolic links"}};
+    // Root enters any directory, whatever its permissions say.
+    const bool lockable = geteuid() != 0;
+    if (lockable) {
+        std::filesystem::create_directory(game.path() / "LOCKED");
+        std::filesystem::permissions(game.path() / "LOCKED", std::filesystem::perms::none);
+        cases.emplace_back("LOCKED", "Permission denied");
+    }
+    for (const auto& [name, reason] : cases) {
+        const PlainRun run = runWithoutTerminal(game.path(), {KORBOT_SETUP_PROGRAM, name});
+        EXPECT_EQ(run.exitCode, 2) << name;
+        EXPECT_EQ(run.standardError, "korbot-setup: cannot use " + name + " as the game directory: " + reason + "\n");
+        EXPECT_EQ(run.standardOutput, "");
+    }
+    if (lockable) std::filesystem::permissions(game.path() / "LOCKED", std::filesystem::perms::owner_all);
+}
 
 // korbot-mapbots on what is no map: a message and status 1, never an abort.
 TEST(MapBots, AnythingButAReadableMapIsOneMessageAndStatusOne) {
@@ -86,8 +121,8 @@ TEST(MapBots, AnythingButAReadableMapIsOneMessageAndStatusOne) {
 TEST(SetupHelp, CoversTheOptionTheFilesTheEnvironmentAndTheLog) {
     GameDirectory game;
     const PlainRun run = runWithoutTerminal(game.path(), {KORBOT_SETUP_PROGRAM, "--help"});
-    for (const char* text : {"KOR-BOT", "Duke Nukem 3D", "-d ", "Generate Map & Con files", "KOR-BOT.SET",
-                             "DUKE3D.CFG", "COMMIT.DAT", "KOR-BOT.BIN", "journal", "ESCDELAY", "(default 25)",
+    for (const char* text : {"KOR-BOT", "Duke Nukem 3D", "-d ", "DIR ", "./", "Generate Map & Con files", "KOR-BOT.SET",
+                             "DUKE3D.CFG", "COMMIT.DAT", "KOR-BOT.BIN", "journal", "ESCDELAY", "(default 25)", "NO_COLOR",
                              "$XDG_STATE_HOME/korbot-setup/dosbox.log", "~/.local/state/korbot-setup/dosbox.log"}) {
         EXPECT_NE(run.standardOutput.find(text), std::string::npos) << text;
     }

@@ -1,8 +1,10 @@
 // Starting the program: the banner, the title screen and the main menu in the VGA colours, in
-// every colour depth and terminal size, and what happens without a terminal.
+// every colour depth and terminal size, with NO_COLOR, in a game directory given as an argument,
+// and what happens without a terminal.
 #include "e2e/setup_session.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,44 @@ INSTANTIATE_TEST_SUITE_P(Terminals, MainMenuColours,
                              return name;
                          });
 
+// korbot-setup [-d] [DIR], started elsewhere: the settings are saved in DIR, and a directory
+// named like the developer switch is reached through ./ in front of it.
+TEST(GameDirectoryArgument, TheProgramWorksInTheDirectoryGivenWithOrWithoutDeveloperMode) {
+    GameDirectory game;
+    const std::string gamePath = game.path();
+    struct Case {
+        std::vector<std::string> arguments;
+        bool developerMode;
+        bool savedInGame;  // else in the directory the program was started in
+    };
+    const Case cases[] = {
+        {{gamePath}, false, true},
+        {{"-d", gamePath}, true, true},
+        {{"./-dgame"}, false, true},
+        {{"-d", "./-dgame"}, true, true},
+        {{"-dgame"}, true, false},  // the switch, not the directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        std::filesystem::remove(game.path() / "KOR-BOT.SET");
+        testing_support::ScratchDirectory here;
+        std::filesystem::create_directory_symlink(game.path(), here.path() / "-dgame");
+        std::vector<std::string> command{KORBOT_SETUP_PROGRAM};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        TerminalSession s(here.path(), command);
+        ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
+        EXPECT_EQ(s.screenContains("Generate Map & Con files"), c.developerMode);
+        // Out through the save question, answered Yes.
+        s.pressKey(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(s.waitForText("Save Settings")) << s.screenText();
+        s.pressKey(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.waitForExit()) << s.screenText();
+        EXPECT_EQ(s.exitCode(), 0);
+        EXPECT_EQ(game.exists("KOR-BOT.SET"), c.savedInGame);
+        EXPECT_EQ(here.exists("KOR-BOT.SET"), !c.savedInGame);
+    }
+}
+
 std::string withoutTrailingBlanks(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
@@ -188,6 +228,50 @@ TEST(TerminalSize, SmallTerminalAsksToGrowAndTheMenuWorksOnceItHas) {
     EXPECT_FALSE(session->screenContains("enlarge"));
     session->pressKey(VTERM_KEY_DOWN);
     EXPECT_TRUE(waitForHighlight(*session, 24, 11, "Player Options")) << session->screenText();
+}
+
+// NO_COLOR set and not empty: the looks of a terminal without colours, in a terminal that has
+// them. Set but empty, it changes nothing.
+TEST(NoColor, SetAndNotEmptyShowsReverseVideoInPlaceOfColours) {
+    for (bool colours : {false, true}) {
+        SCOPED_TRACE(colours ? "NO_COLOR=" : "NO_COLOR=1");
+        GameDirectory game;
+        for (const char* map : {"ARENA.MAP", "TWINS.MAP"}) std::filesystem::remove(game.path() / map);
+        SessionOptions options;
+        options.environment = {colours ? "NO_COLOR=" : "NO_COLOR=1"};
+        auto session = game.start(options);
+        TerminalSession& s = *session;
+        auto colourless = [&](int x, int y) {
+            return s.foreground(x, y).kind == TerminalColour::Kind::Default &&
+                   s.background(x, y).kind == TerminalColour::Kind::Default;
+        };
+        auto highlight = [&](int x, int y) {
+            return colours ? s.vgaAttribute(x, y) == 0xF1 : colourless(x, y) && s.reversed(x, y) && !s.bold(x, y);
+        };
+        auto errorBox = [&](int x, int y) {
+            return colours ? s.vgaAttribute(x, y) >> 4 == 4 : colourless(x, y) && s.reversed(x, y) && s.bold(x, y);
+        };
+
+        ASSERT_TRUE(s.waitUntil([&] {
+            return s.rowText(MainMenuFirstItemRow, MainMenuItemColumn, 11) == "Bot Options" &&
+                   highlight(MainMenuItemColumn, MainMenuFirstItemRow) && s.rowText(24).find(MainMenuFirstHelp) != std::string::npos;
+        })) << s.screenText();
+        EXPECT_FALSE(highlight(MainMenuItemColumn, MainMenuFirstItemRow + 1));
+        EXPECT_EQ(colourless(MainMenuItemColumn, MainMenuFirstItemRow + 1), !colours);
+        EXPECT_EQ(colourless(0, 1), !colours);  // the backdrop
+
+        // The map picker finds no map and says so in the error box.
+        pressDown(s, 2);
+        s.pressKey(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.waitUntil([&] { return s.rowText(12, 23, 23) == "Select User-defined map" && highlight(23, 12); }))
+            << s.screenText();
+        s.pressKey(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.waitUntil([&] {
+            return s.rowText(11).find("No files matching *.MAP found.") != std::string::npos && errorBox(23, 10) &&
+                   errorBox(40, 11) && errorBox(57, 14);
+        })) << s.screenText();
+        EXPECT_FALSE(errorBox(5, 0));  // the title line stays as it was
+    }
 }
 
 TEST(NoTerminal, ExplainsOnStandardErrorAndEndsWithStatusOne) {

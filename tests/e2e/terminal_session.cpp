@@ -26,7 +26,7 @@ bool startsWith(const char* entry, std::string_view prefix) {
 // The extra entries replace inherited ones of the same name: getenv takes the first it finds.
 bool inheritedName(const char* entry, const std::vector<std::string>& extra) {
     static constexpr const char* Replaced[] = {"TERM=", "COLORTERM=", "LANG=", "LC_", "LANGUAGE=",
-                                               "COLUMNS=", "LINES=", "TMUX", "STY=", "ESCDELAY="};
+                                               "COLUMNS=", "LINES=", "TMUX", "STY=", "ESCDELAY=", "NO_COLOR="};
     for (const char* prefix : Replaced) {
         if (startsWith(entry, prefix)) return false;
     }

@@ -212,8 +212,11 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
                 std::vector<std::string> shown = launchThrough(*session);
                 ASSERT_TRUE(session->exited()) << session->screenText();
                 started = fs::exists(scratch.path() / "GAME.PID");
-                // Either the game ran, or a message said why not.
-                EXPECT_TRUE(started || shown.size() == 1) << testing::PrintToString(shown) << session->screenText();
+                // Either the game ran, or a message said why not; on a disk too full for the settings
+                // a message says so first, and the launch goes on.
+                std::vector<std::string> reasons = shown;
+                std::erase(reasons, std::string("Settings could not be saved."));
+                EXPECT_TRUE(started || reasons.size() == 1) << testing::PrintToString(shown) << session->screenText();
                 failed = !shown.empty();
                 EXPECT_EQ(contents(failed), before);
             }

@@ -123,6 +123,9 @@ mode_t defaultMode() {
     return 0666 & ~mask;
 }
 
+// FAT and exFAT keep no permission bits: there, and through FUSE, fchmod fails with one of these.
+bool modesNotKept(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
 void syncDirectory(const std::string& path) {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;
@@ -197,6 +200,8 @@ bool dosFilePresent(const char* name) {
     return true;
 }
 
+bool dosEntryPresent(const char* name) { return isDosName(name) && !findEntry(name).empty(); }
+
 bool ownFilePresent(const char* name) {
     std::string path = dosPath(name);
     struct stat status;
@@ -236,7 +241,7 @@ DosReplacement beginDosReplacement(const char* name) {
     int descriptor = ::open(replacement.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                             0600);
     if (descriptor < 0) return replacement;
-    if (fchmod(descriptor, mode) == 0) replacement.file = fdopen(descriptor, "wb");
+    if (fchmod(descriptor, mode) == 0 || modesNotKept(errno)) replacement.file = fdopen(descriptor, "wb");
     if (replacement.file == nullptr) {
         ::close(descriptor);
         unlink(replacement.temporary.c_str());
@@ -249,10 +254,15 @@ DosReplacement beginDosReplacement(const char* name) {
 bool finishDosReplacement(DosReplacement& replacement, bool written) {
     if (replacement.file == nullptr) return false;
     bool ok = written && std::fflush(replacement.file) == 0 && fsync(fileno(replacement.file)) == 0;
-    ok = std::fclose(replacement.file) == 0 && ok;
+    // Another writer of the same file (a second copy of the program where nothing can lock)
+    // may have put its own temporary in place of ours: that one is not ours to rename or remove.
+    struct stat ours, named;
+    bool stillOurs = fstat(fileno(replacement.file), &ours) == 0 && lstat(replacement.temporary.c_str(), &named) == 0 &&
+                     ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
+    ok = std::fclose(replacement.file) == 0 && ok && stillOurs;
     replacement.file = nullptr;
     ok = ok && std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
-    if (!ok) unlink(replacement.temporary.c_str());
+    if (!ok && stillOurs) unlink(replacement.temporary.c_str());
     unregisterTemporary(replacement.temporarySlot);
     replacement.temporarySlot = -1;
     if (!ok) return false;

@@ -39,6 +39,9 @@ FILE* openDosFile(const char* name, const char* mode);
 // Present means it is a regular file that can be opened for reading.
 bool dosFilePresent(const char* name);
 
+// Any directory entry of this name, whatever it is.
+bool dosEntryPresent(const char* name);
+
 // A file of the program's own (a backup it made) is present only as a regular file in the
 // directory itself: a link in its place was never made by the program.
 bool ownFilePresent(const char* name);

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -258,6 +265,38 @@ TEST_F(GameFolder, ReplacingKeepsPermissionBitsAndTheReadOnlyFile) {
     EXPECT_FALSE(replaceDosFile("KOR-BOT.SET", "newer", 5));  // even for root, who could write it
     EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game), {}), 1);  // no temporary left
+}
+
+// From here on fchmod fails in this process with `error`, as on a file system that keeps no modes.
+bool failModeChanges(int error) {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// FAT and exFAT, through FUSE above all, refuse to change modes: the file is still written.
+TEST_F(GameFolder, AFileSystemThatKeepsNoModesStillTakesTheReplacement) {
+    for (int error : {ENOSYS, EOPNOTSUPP, EPERM, EIO}) {
+        SCOPED_TRACE(error);
+        writePath(game / "KOR-BOT.SET", "old");
+        pid_t child = fork();
+        if (child == 0) {
+            if (!failModeChanges(error)) _exit(2);
+            _exit(replaceDosFile("KOR-BOT.SET", "new", 3) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "no seccomp filter here: " << status;
+        const bool expected = error != EIO;  // any other failure is a failure
+        EXPECT_EQ(WEXITSTATUS(status) == 0, expected);
+        EXPECT_EQ(readPath(game / "KOR-BOT.SET"), expected ? "new" : "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game), {}), 1);  // no temporary left
+    }
 }
 
 TEST_F(GameFolder, ReplacingThroughALinkReplacesTheFileItPointsTo) {

@@ -40,8 +40,10 @@ std::string fixedCapability(const char* name) { return withoutPadding(stringCapa
 
 bool flagCapability(const char* name) { return tigetflag(name) > 0; }
 
-ColourMode colourModeOf(int colours, bool rgb, const char* colorTerm, bool canSetColours) {
-    if (!canSetColours || colours < 8) return ColourMode::None;
+ColourMode colourModeOf(int colours, bool rgb, const char* colorTerm, const char* noColor, bool canSetColours) {
+    // NO_COLOR counts when it is set and not empty, as every program that honours it reads it.
+    bool coloursRefused = noColor != nullptr && *noColor != '\0';
+    if (!canSetColours || colours < 8 || coloursRefused) return ColourMode::None;
     if (rgb && colours >= 1 << 24) return ColourMode::Direct;
     if (colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
         return ColourMode::TrueColour;
@@ -144,8 +146,8 @@ std::string format(const std::string& capability, int first, int second) {
     return filled != nullptr ? withoutPadding(filled) : std::string();
 }
 
-bool loadCapabilities(const char* term, const char* colorTerm, const char* codeset, const char* escDelay,
-                      TerminalCapabilities& capabilities) {
+bool loadCapabilities(const char* term, const char* colorTerm, const char* noColor, const char* codeset,
+                      const char* escDelay, TerminalCapabilities& capabilities) {
     if (term == nullptr || *term == '\0') return false;
     int status = 0;
     if (setupterm(term, -1, &status) != 0) return false;
@@ -186,7 +188,7 @@ bool loadCapabilities(const char* term, const char* colorTerm, const char* codes
     c.foreground = stringCapability("setaf");
     c.background = stringCapability("setab");
     c.repeat = stringCapability("rep");
-    c.colours = colourModeOf(tigetnum("colors"), flagCapability("RGB"), colorTerm,
+    c.colours = colourModeOf(tigetnum("colors"), flagCapability("RGB"), colorTerm, noColor,
                              !c.foreground.empty() && !c.background.empty() && !c.plain.empty());
     bool wraps = flagCapability("am") && c.wrapOff.empty();
     c.wrapsAtBottomRight = wraps && !flagCapability("xenl");

@@ -14,7 +14,7 @@
 namespace platform {
 
 enum class ColourMode : uint8_t {
-    None,        // no colours: bold and reverse video stand for them
+    None,        // no colours (or NO_COLOR asks for none): bold and reverse video stand for them
     Eight,       // bright foregrounds as bold, bright backgrounds as their dark twins
     Sixteen,
     Palette256,  // the nearest entries of the 256-colour cube and grey ramp
@@ -53,11 +53,11 @@ struct TerminalCapabilities {
     int escapeWaitMs = EscapeWaitMs;  // how long a lone ESC waits for the rest of a sequence
 };
 
-// The entry for `term` and the character set `codeset` (nl_langinfo(CODESET)); `colorTerm` and
-// `escDelay` are COLORTERM and ESCDELAY, either may be null. False when the entry is unknown or
-// cannot address the cursor.
-bool loadCapabilities(const char* term, const char* colorTerm, const char* codeset, const char* escDelay,
-                      TerminalCapabilities& capabilities);
+// The entry for `term` and the character set `codeset` (nl_langinfo(CODESET)); `colorTerm`,
+// `noColor` and `escDelay` are COLORTERM, NO_COLOR and ESCDELAY, any may be null. False when the
+// entry is unknown or cannot address the cursor.
+bool loadCapabilities(const char* term, const char* colorTerm, const char* noColor, const char* codeset,
+                      const char* escDelay, TerminalCapabilities& capabilities);
 
 // A parameterised capability filled in, without padding.
 std::string format(const std::string& capability, int first, int second = 0);

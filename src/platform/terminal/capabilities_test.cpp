@@ -28,7 +28,7 @@ TEST(Capabilities, EachEntryByWhatItCanDo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.term << " " << (c.colorTerm != nullptr ? c.colorTerm : ""));
         TerminalCapabilities capabilities;
-        ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, "UTF-8", nullptr, capabilities));
+        ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, nullptr, "UTF-8", nullptr, capabilities));
         EXPECT_EQ(capabilities.colours, c.colours);
         EXPECT_EQ(!capabilities.repeat.empty(), c.repeats);
         EXPECT_EQ(!capabilities.enterScreen.empty(), c.alternateScreen);
@@ -37,20 +37,44 @@ TEST(Capabilities, EachEntryByWhatItCanDo) {
     }
 }
 
+// NO_COLOR set and not empty wins over whatever the entry and COLORTERM offer; "0" too counts.
+TEST(Capabilities, NoColorThatIsNotEmptyTurnsColoursOff) {
+    struct Case {
+        const char* term;
+        const char* colorTerm;
+        const char* noColor;
+        ColourMode colours;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, "1", ColourMode::None},
+        {"xterm-256color", nullptr, "0", ColourMode::None},
+        {"xterm-256color", "truecolor", "yes", ColourMode::None},
+        {"xterm-direct", nullptr, "1", ColourMode::None},
+        {"xterm-256color", nullptr, "", ColourMode::Palette256},
+        {"xterm-256color", nullptr, nullptr, ColourMode::Palette256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.term << " NO_COLOR=" << (c.noColor != nullptr ? c.noColor : "(unset)"));
+        TerminalCapabilities capabilities;
+        ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, c.noColor, "UTF-8", nullptr, capabilities));
+        EXPECT_EQ(capabilities.colours, c.colours);
+    }
+}
+
 TEST(Capabilities, ReverseVideoEndsAloneOnlyWhereStandoutEndsItAlone) {
     TerminalCapabilities capabilities;
-    ASSERT_TRUE(loadCapabilities("xterm-256color", nullptr, "UTF-8", nullptr, capabilities));
+    ASSERT_TRUE(loadCapabilities("xterm-256color", nullptr, nullptr, "UTF-8", nullptr, capabilities));
     EXPECT_EQ(capabilities.reverseOff, "\x1b[27m");
-    ASSERT_TRUE(loadCapabilities("vt100", nullptr, "UTF-8", nullptr, capabilities));
+    ASSERT_TRUE(loadCapabilities("vt100", nullptr, nullptr, "UTF-8", nullptr, capabilities));
     EXPECT_EQ(capabilities.reverseOff, "");  // its end of standout is a full reset
-    ASSERT_TRUE(loadCapabilities("screen-256color", nullptr, "UTF-8", nullptr, capabilities));
+    ASSERT_TRUE(loadCapabilities("screen-256color", nullptr, nullptr, "UTF-8", nullptr, capabilities));
     EXPECT_EQ(capabilities.reverseOff, "");  // its standout is italics
 }
 
 TEST(Capabilities, NoEntryOrNoCursorAddressingIsRefused) {
     TerminalCapabilities capabilities;
     for (const char* term : {static_cast<const char*>(nullptr), "", "dumb", "no-such-terminal-at-all"}) {
-        EXPECT_FALSE(loadCapabilities(term, nullptr, "UTF-8", nullptr, capabilities)) << (term ? term : "null");
+        EXPECT_FALSE(loadCapabilities(term, nullptr, nullptr, "UTF-8", nullptr, capabilities)) << (term ? term : "null");
     }
 }
 
@@ -59,7 +83,7 @@ TEST(Capabilities, EscapeDelayFromTheEnvironmentInMilliseconds) {
                                                  {"12ms", 25},  {"-5", 25},    {"99999", 10000}};
     for (auto [escDelay, milliseconds] : cases) {
         TerminalCapabilities capabilities;
-        ASSERT_TRUE(loadCapabilities("xterm", nullptr, "UTF-8", escDelay, capabilities));
+        ASSERT_TRUE(loadCapabilities("xterm", nullptr, nullptr, "UTF-8", escDelay, capabilities));
         EXPECT_EQ(capabilities.escapeWaitMs, milliseconds) << (escDelay ? escDelay : "unset");
     }
 }

@@ -43,7 +43,7 @@ const TerminalCapabilities& entry(const char* term, const char* colorTerm = null
     auto found = loaded.find(key);
     if (found == loaded.end()) {
         TerminalCapabilities capabilities;
-        EXPECT_TRUE(loadCapabilities(term, colorTerm, codeset, nullptr, capabilities)) << term;
+        EXPECT_TRUE(loadCapabilities(term, colorTerm, nullptr, codeset, nullptr, capabilities)) << term;
         found = loaded.emplace(key, capabilities).first;
     }
     return found->second;

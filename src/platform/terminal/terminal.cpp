@@ -392,8 +392,8 @@ std::string codesetNamed() {
 bool readCapabilities(TerminalCapabilities& capabilities, std::string& codeset) {
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
     codeset = std::setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : codesetNamed();
-    bool known = loadCapabilities(std::getenv("TERM"), std::getenv("COLORTERM"), codeset.c_str(),
-                                  std::getenv("ESCDELAY"), capabilities);
+    bool known = loadCapabilities(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"),
+                                  codeset.c_str(), std::getenv("ESCDELAY"), capabilities);
     // The rest of the program runs in the C locale it was written for.
     std::setlocale(LC_CTYPE, saved.c_str());
     return known;
