@@ -159,9 +159,10 @@ TEST_P(CrashPoints, EachKillIsPutRightByTheNextStart) {
     const fs::path trace = scratch.path() / "reference.trace";
     ASSERT_EQ(tracedLaunch({"-o", trace.string(), "-e", std::string("trace=") + TracedCalls}), std::vector<std::string>{});
     ASSERT_EQ(contentsOf(game), before) << "the launch itself";
-    const std::vector<CrashPoint> all = sample(changingCalls(trace), sweepCase.points);
+    const std::vector<CrashPoint> traced = changingCalls(trace);
+    const std::vector<CrashPoint> all = sample(traced, sweepCase.points);
     ASSERT_GT(all.size(), 10u) << "the reference run traced too little";
-    std::cout << "[ POINTS   ] " << all.size() << " points in " << sweepCase.rows << " rows\n";
+    std::cout << "[ POINTS   ] " << all.size() << " of " << traced.size() << " calls, in " << sweepCase.rows << " rows\n";
 
     int killed = 0;
     for (std::size_t i = static_cast<std::size_t>(row); i < all.size(); i += static_cast<std::size_t>(sweepCase.rows)) {
