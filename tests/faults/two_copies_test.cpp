@@ -1,6 +1,6 @@
 // Two copies of the program in one game directory: the second is refused before it touches
 // anything, also once the first has been killed while its game still runs, on every kind of
-// disk a game directory lives on.
+// disk a game directory lives on. And what a killed copy left outside the game directory.
 #include "game_directory.h"
 #include "launch_rig.h"
 #include "loop_disk.h"
@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +107,30 @@ TEST_P(TwoCopies, OfTwoStartsAtOnceOneIsRefused) {
     EXPECT_FALSE(loser.altScreen());
     EXPECT_EQ(loser.output(), "");  // not even the terminal was touched
     EXPECT_TRUE(waitForMainMenu(winner)) << winner.screenText();
+}
+
+// What a copy killed while DOSBox ran left in the temporary directory goes at the next start;
+// the folder of a copy that still runs stays.
+TEST(KilledCopy, ItsDosboxFolderGoesAtTheNextStart) {
+    testing_support::ScratchDirectory scratch;
+    fs::create_directory(scratch.path() / "tmp");
+    fs::create_directory(scratch.path() / "GAME");
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const fs::path left = scratch.path() / "tmp" / ("korbot-dosbox-" + std::to_string(ended) + "-Ab12Cd");
+    const fs::path running = scratch.path() / "tmp" / ("korbot-dosbox-" + std::to_string(getpid()) + "-Ab12Cd");
+    for (const fs::path& folder : {left, running}) {
+        fs::create_directory(folder);
+        writeFile(folder / "korbot.conf", "[autoexec]\n");
+        writeFile(folder / "STATUS.TXT", "");
+    }
+    e2e::SessionOptions options;
+    options.environment = {"TMPDIR=" + (scratch.path() / "tmp").string()};
+    auto session = start(scratch.path() / "GAME", options);
+    ASSERT_TRUE(waitForMainMenu(*session)) << session->screenText();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running / "korbot.conf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, TwoCopies, testing::ValuesIn(Disks), [](const auto& info) { return info.param.name; });
