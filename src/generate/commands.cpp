@@ -63,6 +63,13 @@ bool dosboxMissing(const char* program) {
     return true;
 }
 
+// DOSBox without a display would run the program unseen while the terminal stays blank.
+bool displayMissing(const char* program) {
+    if (!platform::runsInDosbox(program) || !platform::dosboxDisplayMissing()) return false;
+    showFailure("DOSBox needs a display: DISPLAY is not set.");
+    return true;
+}
+
 void restoreScreen(screen::SaveArea& saved) { screen::restoreArea(0, 0, 79, 24, saved, 1); }
 
 // False when the extractor could not be started; that has been shown over the restored screen.
@@ -301,10 +308,13 @@ int16_t saveAndLaunch() {
     }
     bool extractChosen = standardMap && !present(mapFileName());
     bool multiplayer = value(settings::GameType) > 6;
-    if (dosboxMissing(multiplayer ? "COMMIT.EXE" : "DUKE3D.EXE") ||
-        ((extractChosen || allMaps) && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) {
-        return 0;
-    }
+    const char* game = multiplayer ? "COMMIT.EXE" : "DUKE3D.EXE";
+    bool extracting = extractChosen || allMaps;
+    if (dosboxMissing(game) || (extracting && dosboxMissing("GRPUNPAK.EXE")) || !launch::phoneNumberDialable()) return 0;
+    // No menu gives DOSBox a display: the launch ends as when the game could not be started,
+    // and as when the extractor could not, the menu stays.
+    if (displayMissing(game)) return -1;
+    if (extracting && displayMissing("GRPUNPAK.EXE")) return 0;
     screen::SaveArea saved = screen::saveArea(0, 0, 79, 24);
     // From the journal on, a signal only asks the launch to stop: it cleans up, then ends.
     platform::guardLaunch();
@@ -335,7 +345,7 @@ int16_t generateMapAndCon() {
             return 0;
         }
         if (!present(mapFileName())) {
-            if (dosboxMissing("GRPUNPAK.EXE")) {
+            if (dosboxMissing("GRPUNPAK.EXE") || displayMissing("GRPUNPAK.EXE")) {
                 restoreScreen(saved);
                 return 0;
             }

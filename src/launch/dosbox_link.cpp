@@ -41,6 +41,14 @@ platform::DosboxLink dosboxLink(int16_t gameType, int16_t connectType, int port,
     platform::DosboxLink link;
     if (gameType == Network) {
         link.ipx = true;
+        NetAddress host;
+        if (connectType == Answering) {
+            // DOSBox's own client joins the server it starts.
+            link.ipxnet = "ipxnet startserver " + std::to_string(IpxPort);
+        } else if (connectType == Dialing && parseAddress(phoneNumber, IpxPort, host)) {
+            // A name or the dotted form: the 12-digit one is the modem's, unknown to ipxnet.
+            link.ipxnet = "ipxnet connect " + host.host + " " + std::to_string(host.port);
+        }
         return link;
     }
     if (gameType == Modem) {

@@ -8,17 +8,22 @@ namespace {
 
 using launch::comPortNumber;
 
-// Our DOSBox configuration up to its [autoexec], for a launcher run on the port the settings
-// decide, with a user configuration that sets that port and IPX itself or leaves them alone.
-std::string linkSections(int16_t gameType, int16_t connectType, int port, const std::string& userConfiguration) {
+// Our DOSBox configuration for a launcher run on the port the settings decide, with a user
+// configuration that sets that port and IPX itself or leaves them alone.
+std::string configuration(int16_t gameType, int16_t connectType, int port, const std::string& userConfiguration,
+                          const char* phoneNumber = "192168001005") {
     platform::DosboxJob job;
-    job.gameDirectory = "/games/duke";
     job.statusDirectory = "/tmp/korbot-dosbox-x";
     job.program = "COMMIT.EXE";
     job.commandLine = "COMMIT.EXE";
-    job.link = launch::dosboxLink(gameType, connectType, port, "192168001005");
+    job.link = launch::dosboxLink(gameType, connectType, port, phoneNumber);
     platform::takeUserChoices(job, userConfiguration);
-    std::string text = platform::dosboxConfiguration(job);
+    return platform::dosboxConfiguration(job);
+}
+
+// Up to its [autoexec].
+std::string linkSections(int16_t gameType, int16_t connectType, int port, const std::string& userConfiguration) {
+    std::string text = configuration(gameType, connectType, port, userConfiguration);
     return text.substr(0, text.find("[autoexec]"));
 }
 
@@ -64,6 +69,35 @@ TEST(DosboxLink, EveryGameConnectionAndPortSettingWithAndWithoutTheUsersOwnPort)
                     << "game " << link.gameType << ", connection " << link.connectType << ", COM port "
                     << port.setting << " / " << port.commitComPort << (userSetsIt ? ", user's port" : "");
             }
+        }
+    }
+}
+
+TEST(DosboxLink, NetworkGameHostsOrJoinsUnlessTheUsersOwnIpxnetLinesDo) {
+    struct Row {
+        int16_t connectType;
+        const char* phone;
+        const char* ours;  // nullptr: no ipxnet command of ours
+    } rows[] = {
+        {14, "911", "ipxnet startserver 2130"},
+        {13, "duke-box.lan", "ipxnet connect duke-box.lan 2130"},
+        {13, "10.0.0.2", "ipxnet connect 10.0.0.2 2130"},
+        {13, "192168001005", "ipxnet connect 192.168.1.5 2130"},
+        {13, "localhost:3000", "ipxnet connect localhost 3000"},
+        {13, "010.000.000.002:213", "ipxnet connect 10.0.0.2 213"},
+        {13, "911", nullptr},  // no address: the launch has stopped before
+        {15, "10.0.0.2", nullptr},
+    };
+    const std::string start = "[ipx]\nipx=true\n[autoexec]\n@echo off\nmount c \"/tmp/korbot-dosbox-x/game\"\n"
+                              "mount d \"/tmp/korbot-dosbox-x\"\nc:\nif not exist COMMIT.EXE exit\n";
+    const std::string end = "echo ran>d:\\STATUS.TXT\nCOMMIT.EXE\nexit\n";
+    for (const Row& row : rows) {
+        for (bool usersOwn : {false, true}) {
+            std::string user = usersOwn ? "[autoexec]\n@ipxnet connect 10.9.9.9 4000\nipxnet status\n" : "";
+            std::string lines = usersOwn ? "ipxnet connect 10.9.9.9 4000\nipxnet status\n"
+                                         : row.ours != nullptr ? std::string(row.ours) + "\n" : "";
+            EXPECT_EQ(configuration(9, row.connectType, 2, user, row.phone), start + lines + end)
+                << "connection " << row.connectType << ", phone number " << row.phone << (usersOwn ? ", user's lines" : "");
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "launch/dosbox_link.h"
 #include "launch/setup_values.h"
 #include "platform/processes/dosbox.h"
+#include "platform/processes/dosbox_log.h"
+#include "platform/signals/launch_guard.h"
 #include "platform/terminal/console.h"
 #include "screen/area.h"
 #include "screen/dialogs.h"
@@ -22,12 +24,13 @@ using settings::slotOf;
 using settings::value;
 
 constexpr int16_t Local = 6, Modem = 7, Serial = 8, Network = 9;
-constexpr int16_t Dialing = 13;
+constexpr int16_t Dialing = 13, Answering = 14;
 
 // What the prompt before the launcher says on its third row, and what DOSBox connects.
 struct LinkPlan {
     platform::DosboxLink link;
     std::string note;
+    std::string joining;  // host:port of our own ipxnet connect, looked at after the game
 };
 
 // The DOSBox side of a modem or serial game: COMMIT.DAT's COMPORT is read before it changes.
@@ -45,6 +48,23 @@ void planDialLink(config::ConfigFile& commitData, int16_t gameType, LinkPlan& pl
     plan.link = dosboxLink(gameType, value(settings::ConnectType), port, slotOf(settings::PhoneSlot));
 }
 
+// The DOSBox side of a network game: the IPX tunnel as the connection type says, unless the
+// user's own configuration opens one.
+void planNetworkLink(LinkPlan& plan) {
+    int16_t connectType = value(settings::ConnectType);
+    plan.link = dosboxLink(Network, connectType, 0, slotOf(settings::PhoneSlot));
+    if (!platform::userIpxnetCommands().empty()) return;
+    NetAddress host;
+    if (connectType == Answering) {
+        plan.note = "DOSBox hosts the IPX network on UDP port " + std::to_string(IpxPort) + ".";
+    } else if (connectType == Dialing && parseAddress(slotOf(settings::PhoneSlot), IpxPort, host)) {
+        plan.joining = addressText(host);
+        plan.note = "DOSBox joins the IPX network at " + plan.joining + ".";
+    } else {
+        plan.note = "DOSBox has no IPX tunnel: see man korbot-setup.";
+    }
+}
+
 // KOR-BOT.INI from DUKE3D.CFG and the changed COMMIT.DAT. False, with the failure shown, when
 // memory ran out or a file could not be written whole: the launcher never starts on half a file.
 bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
@@ -60,10 +80,7 @@ bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     setPlayerName(gameConfig);
     if (gameType == Network) {
         setNetworkValues(commitData);
-        if (inDosbox) {
-            plan.link = dosboxLink(gameType, value(settings::ConnectType), 0, "");
-            if (platform::userIpxnetCommands().empty()) plan.note = "DOSBox has no IPX tunnel: see README, Playing together.";
-        }
+        if (inDosbox) planNetworkLink(plan);
     } else if (inDosbox) {
         planDialLink(commitData, gameType, plan);
     } else {
@@ -81,9 +98,21 @@ bool writeSetupFiles(int16_t gameType, LinkPlan& plan) {
     return failed == nullptr;
 }
 
-// A program that could not start is told once the terminal is back.
-void run(const Command& command, const platform::DosboxLink& link = {}) {
-    if (!runCommand(command, link)) showNotStarted(command);
+// A program that could not start is told once the terminal is back. False then.
+bool run(const Command& command, const platform::DosboxLink& link = {}) {
+    if (runCommand(command, link)) return true;
+    showNotStarted(command);
+    return false;
+}
+
+// DOSBox's ipxnet tries once, for about 5 s, and the game then ran alone: a joining player
+// launched before the host.
+void showWhetherJoined(const LinkPlan& plan) {
+    if (plan.joining.empty() || platform::launchInterruption() != 0 || !platform::dosboxLogShowsIpxConnectFailure()) return;
+    std::string text = "DOSBox could not join the IPX network at " + plan.joining + ".";
+    // Wider than the usual box, so that the longest address a phone number gives (25
+    // characters) still fits.
+    screen::showError(5, 10, 75, 14, text.c_str());
 }
 
 void promptForKey(const char* prompt, const std::string& note) {
@@ -103,10 +132,9 @@ void promptForKey(const char* prompt, const std::string& note) {
 
 bool phoneNumberDialable() {
     int16_t gameType = value(settings::GameType);
-    if ((gameType != Modem && gameType != Serial) || value(settings::ConnectType) != Dialing ||
-        !platform::runsInDosbox("COMMIT.EXE")) {
-        return true;
-    }
+    // A network game dials through our own ipxnet command, which the user's own lines replace.
+    bool dials = gameType == Modem || gameType == Serial || (gameType == Network && platform::userIpxnetCommands().empty());
+    if (!dials || value(settings::ConnectType) != Dialing || !platform::runsInDosbox("COMMIT.EXE")) return true;
     const char* phoneNumber = slotOf(settings::PhoneSlot);
     NetAddress address;
     if (parseAddress(phoneNumber, ModemPort, address)) return true;
@@ -135,7 +163,7 @@ void launchGame() {
     if (!writeSetupFiles(gameType, plan)) return;
     if (gameType == Network) {
         promptForKey("Press a key to start searching for network-players...", plan.note);
-        run(networkCommand(gameSkill(), value(settings::FewerPackets)), plan.link);
+        if (run(networkCommand(gameSkill(), value(settings::FewerPackets)), plan.link)) showWhetherJoined(plan);
     } else {
         promptForKey("Press a key to start the modem/serial game...", plan.note);
         run(modemCommand(gameSkill()), plan.link);

@@ -195,9 +195,12 @@ protected:
         std::filesystem::create_directories("HOME/.dosbox");
         scratch.write("BIN/dosbox", "#!/bin/sh\n");
         std::filesystem::permissions("BIN/dosbox", std::filesystem::perms::owner_all);
-        for (const char* name : {"PATH", "HOME"}) saved_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+        for (const char* name : {"PATH", "HOME", "XDG_STATE_HOME"}) {
+            saved_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+        }
         setenv("PATH", (scratch.path() / "BIN").c_str(), 1);
         setenv("HOME", (scratch.path() / "HOME").c_str(), 1);
+        setenv("XDG_STATE_HOME", (scratch.path() / "STATE").c_str(), 1);
     }
     void TearDown() override {
         for (const auto& [name, text] : saved_) setenv(name.c_str(), text.c_str(), 1);
@@ -270,12 +273,63 @@ TEST_F(LaunchGame, NativeLauncherGetsThePhoneNumberAndResourcesAsTyped) {
     EXPECT_TRUE(hasLine(commit, "IRQNUMBER = 5")) << commit;
 }
 
-TEST_F(DosboxLauncher, NetworkPromptSaysWhenDosboxHasNoIpxTunnel) {
+TEST_F(DosboxLauncher, NetworkPromptSaysWhetherDosboxHostsJoinsOrHasNoTunnel) {
+    struct Case {
+        int16_t connectType;
+        const char* phone;
+        const char* note;
+    } cases[] = {
+        {14, "911", "DOSBox hosts the IPX network on UDP port 2130."},
+        {13, "localhost", "DOSBox joins the IPX network at localhost:2130."},
+        {13, "192168001005:213", "DOSBox joins the IPX network at 192.168.1.5:213."},
+        {15, "localhost", "DOSBox has no IPX tunnel: see man korbot-setup."},
+    };
     value(settings::GameType) = 9;
-    EXPECT_EQ(prompt(), std::make_pair(std::string("Press a key to start searching for network-players..."),
-                                       std::string("DOSBox has no IPX tunnel: see README, Playing together.")));
-    scratch.write("HOME/.dosbox/dosbox-0.74-3.conf", "[ipx]\nipx=true\n[autoexec]\nipxnet connect 10.0.0.2\n");
-    EXPECT_EQ(prompt().second, "");
+    for (const Case& c : cases) {
+        value(settings::ConnectType) = c.connectType;
+        settings::setSlotText(value(settings::PhoneSlot), c.phone);
+        std::filesystem::remove("HOME/.dosbox/dosbox-0.74-3.conf");
+        EXPECT_EQ(prompt(), std::make_pair(std::string("Press a key to start searching for network-players..."),
+                                           std::string(c.note)));
+        // The user's own tunnel goes unremarked.
+        scratch.write("HOME/.dosbox/dosbox-0.74-3.conf", "[ipx]\nipx=true\n[autoexec]\nipxnet connect 10.0.0.2\n");
+        EXPECT_EQ(prompt().second, "") << c.note;
+    }
+}
+
+// A dosbox that starts the program as far as the status file and logs what DOSBox 0.74-3 logs
+// when ipxnet finds no server; the box after the game says so to a player who joins.
+TEST_F(DosboxLauncher, JoiningPlayerIsToldWhenDosboxReachedNoServer) {
+    struct Case {
+        int16_t connectType;
+        const char* logLine;
+        const char* box;  // nullptr: no box
+    } cases[] = {
+        {13, "Timeout connecting to server at localhost", "DOSBox could not join the IPX network at localhost:2130."},
+        {13, "IPX: Unable resolve connection to server", "DOSBox could not join the IPX network at localhost:2130."},
+        {13, "IPX: Connected to server.  IPX address is 127:0:0:1:168:15", nullptr},
+        {14, "Timeout connecting to server at localhost", nullptr},  // the host's own tunnel is not ours to judge
+    };
+    value(settings::GameType) = 9;
+    settings::setSlotText(value(settings::PhoneSlot), "localhost");
+    for (const Case& c : cases) {
+        headless::start();
+        value(settings::ConnectType) = c.connectType;
+        // Our configuration is the last argument, in the private directory that is drive D:.
+        scratch.write("BIN/dosbox", std::string("#!/bin/sh\nfor conf; do :; done\necho ran >\"${conf%/*}/STATUS.TXT\"\n") +
+                                        "echo '" + c.logLine + "'\n");
+        std::string box;
+        headless::pushKeys({headless::Space});
+        headless::pushStep([&] { box = headless::rowText(11, 6, 74); });
+        headless::pushKeys({headless::Space});
+        launch::launchGame();
+        if (c.box != nullptr) {
+            EXPECT_NE(box.find(c.box), std::string::npos) << c.logLine << ": " << box;
+            EXPECT_EQ(headless::pendingKeys(), 0u);
+        } else {
+            EXPECT_EQ(headless::pendingKeys(), 1u) << c.logLine << ": no box takes the second key";
+        }
+    }
 }
 
 TEST_F(DosboxLauncher, OnlyADialingGameChecksItsPhoneNumber) {
@@ -291,7 +345,9 @@ TEST_F(DosboxLauncher, OnlyADialingGameChecksItsPhoneNumber) {
         {7, 13, "10.0.0.2", nullptr},
         {7, 14, "911", nullptr},
         {8, 15, "911", nullptr},
-        {9, 13, "911", nullptr},
+        {9, 13, "911", "Phone Number 911 is not an address."},
+        {9, 13, "localhost:213", nullptr},
+        {9, 14, "911", nullptr},
     };
     for (const Case& c : cases) {
         headless::start();
@@ -309,6 +365,11 @@ TEST_F(DosboxLauncher, OnlyADialingGameChecksItsPhoneNumber) {
             EXPECT_EQ(headless::pendingKeys(), 0u);
         }
     }
+    // A network game through the user's own ipxnet lines dials nothing of ours.
+    scratch.write("HOME/.dosbox/dosbox-0.74-3.conf", "[autoexec]\nipxnet connect 10.0.0.2\n");
+    value(settings::GameType) = 9;
+    EXPECT_TRUE(launch::phoneNumberDialable());
+
     // A native launcher dials whatever it is given.
     launch::testing::installStandIn("COMMIT.EXE");
     value(settings::GameType) = 7;

@@ -39,8 +39,10 @@ protected:
 
     fs::path home() const { return work_.path() / "home"; }
 
-    // Launches from the main menu after `chooseGame` and waits until the program has ended.
-    void launch(const GameDirectory& game, void (*chooseGame)(TerminalSession&), const char* prompt = nullptr) {
+    // Launches from the main menu after `chooseGame` and waits until the program has ended;
+    // `prompt` and `note`: the first and third rows of the prompt before the launcher.
+    void launch(const GameDirectory& game, void (*chooseGame)(TerminalSession&), const char* prompt = nullptr,
+                const char* note = nullptr) {
         session_ = game.start(options_);
         TerminalSession& s = *session_;
         ASSERT_TRUE(waitForMainMenu(s)) << s.screenText();
@@ -48,6 +50,9 @@ protected:
         s.pressKey(VTERM_KEY_ENTER);
         if (prompt != nullptr) {
             ASSERT_TRUE(s.waitForRowText(0, prompt)) << s.screenText();
+            if (note != nullptr) {
+                EXPECT_TRUE(s.waitForRowText(2, note)) << s.screenText();
+            }
             s.typeText(" ");
         }
         ASSERT_TRUE(s.waitForExit()) << s.screenText();
@@ -84,19 +89,48 @@ TEST_F(DosboxLaunch, LocalGameGetsExactlyItsTailAndTheTerminalIsRestored) {
     expectNothingOutsideTheGame();
 }
 
+// From the main menu's first item: "Already Connected" in "Setup Modem Game", then a network
+// game, then the highlight on "Save & Launch KOR-BOT".
+void chooseAlreadyConnectedNetworkGame(TerminalSession& s) {
+    pressDown(s, 3);
+    ASSERT_NO_FATAL_FAILURE(chooseGameType(s, 12, "Modem Game"));
+    ASSERT_NO_FATAL_FAILURE(chooseConnectionType(s, 2));
+    s.pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Modem )")) << s.screenText();
+    for (int i = 0; i < 3; ++i) s.pressKey(VTERM_KEY_UP);
+    ASSERT_TRUE(waitForHighlight(s, MainMenuItemColumn, MainMenuFirstItemRow, "Bot Options")) << s.screenText();
+    ASSERT_NO_FATAL_FAILURE(chooseNetworkGameAndGoToLaunch(s));
+}
+
 TEST_F(DosboxLaunch, NetworkGameGoesThroughTheLauncherAndCommitDatIsPutBack) {
     GameDirectory game;
     const std::string commitData = game.read("COMMIT.DAT");
     game.write("COMMIT.EXE", TailRecorder::image());
 
-    ASSERT_NO_FATAL_FAILURE(launch(game, chooseNetworkGameAndGoToLaunch,
-                                   "Press a key to start searching for network-players..."));
+    // Already connected: no tunnel of ours, so no UDP port is taken beside other tests.
+    ASSERT_NO_FATAL_FAILURE(launch(game, chooseAlreadyConnectedNetworkGame,
+                                   "Press a key to start searching for network-players...",
+                                   "DOSBox has no IPX tunnel: see man korbot-setup."));
 
     EXPECT_EQ(game.read(TailRecorder::TailName),
               tailRecord(" -SETUPFILE KOR-BOT.INI -MAP KOR-BOT.MAP /s2 /xKOR-BOT.CON   /gKOR-BOT.GRP"));
     EXPECT_EQ(game.read("COMMIT.DAT"), commitData);
     expectGeneratedFilesGone(game);
     expectTerminalRestored(*session_);
+    expectNothingOutsideTheGame();
+}
+
+// DOSBox mounts a link in its private folder, so the game directory's path never reaches its
+// configuration, where a double quote would end the mount command's argument.
+TEST_F(DosboxLaunch, GameDirectoryPathMayHoldQuotesBlanksAndAnyLetter) {
+    GameDirectory game("Duke \"Nukem\" 3D für alle");
+    game.write("DUKE3D.EXE", TailRecorder::image());
+
+    ASSERT_NO_FATAL_FAILURE(launch(game, [](TerminalSession& s) { turnJokeOffAndGoToLaunch(s); }));
+
+    EXPECT_EQ(game.read(TailRecorder::TailName),
+              tailRecord(" -map KOR-BOT.MAP  /q2 /c1 /s2 /xKOR-BOT.CON /gKOR-BOT.GRP"));
+    expectGeneratedFilesGone(game);
     expectNothingOutsideTheGame();
 }
 

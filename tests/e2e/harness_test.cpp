@@ -1,5 +1,6 @@
 // The harness itself, against a shell script whose output is known: if these fail, no scenario
 // result means anything.
+#include "e2e/multiplexer.h"
 #include "e2e/terminal_session.h"
 #include "support/scratch_directory.h"
 
@@ -69,6 +70,47 @@ TEST(Harness, RunsWithoutAnyTerminal) {
     PlainRun run = runWithoutTerminal(directory.path(), {"/bin/sh", "-c", "test -t 0 || echo none >&2; exit 1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.standardError, "none\n");
+}
+
+// A script in tmux or GNU screen against the same script in libvterm: the same cells compare
+// equal; another character differs, and so do other colours where the multiplexer keeps them.
+TEST(Harness, ComparesAMultiplexerWindowWithLibvtermCellByCell) {
+    struct Case {
+        MultiplexerKind kind;
+        const char* shown;
+        bool same;
+    };
+    // A box-drawing line, then a marker: the window is whole once the marker is there.
+    const char* expected = "printf '\\033[44;96mframe\\342\\224\\200\\033[0m end'";
+    const char* otherColour = "printf '\\033[44;93mframe\\342\\224\\200\\033[0m end'";
+    const char* otherLine = "printf '\\033[44;96mframe\\342\\224\\202\\033[0m end'";
+    const Case cases[] = {
+        {MultiplexerKind::Tmux, expected, true},
+        {MultiplexerKind::Tmux, otherColour, false},
+        {MultiplexerKind::Tmux, otherLine, false},
+        {MultiplexerKind::Screen, expected, true},
+        {MultiplexerKind::Screen, otherColour, true},  // its hardcopy has no colours
+        {MultiplexerKind::Screen, otherLine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.kind == MultiplexerKind::Tmux ? "tmux " : "screen ") << c.shown);
+        if (!Multiplexer::installed(c.kind)) continue;
+        testing_support::ScratchDirectory directory;
+        TerminalSession reference(directory.path(), {"/bin/sh", "-c", std::string(expected) + "; exec sleep infinity"});
+        ASSERT_TRUE(reference.waitForText(" end")) << reference.screenText();
+        Multiplexer multiplexer(c.kind, "xterm-256color");
+        SessionOptions options;
+        options.environment = multiplexer.environment();
+        TerminalSession outer(directory.path(),
+                              multiplexer.command({"/bin/sh", "-c", std::string(c.shown) + "; exec sleep infinity"}), options);
+        ASSERT_TRUE(outer.waitUntil([&] { return multiplexer.windowText().find(" end") != std::string::npos; }, 30s))
+            << multiplexer.windowText();
+        std::string difference;
+        EXPECT_TRUE(outer.waitUntil([&] {
+            difference = multiplexer.differenceFrom(reference);
+            return c.same ? difference.empty() : difference.find("cells differ") != std::string::npos;
+        }, 30s)) << difference;
+    }
 }
 
 }  // namespace

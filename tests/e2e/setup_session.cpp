@@ -10,11 +10,13 @@
 
 namespace e2e {
 
-GameDirectory::GameDirectory() {
+GameDirectory::GameDirectory(const std::string& folder)
+    : folder_(folder), path_(folder.empty() ? scratch_.path() : scratch_.path() / folder) {
     demo::DemoTools tools{KORBOT_GRPUNPAK_PROGRAM, KORBOT_MAPBOTS_PROGRAM,
                           std::filesystem::path(KORBOT_FIXTURES_DIR) / "KOR-BOT.CTP"};
     std::string error;
-    if (!demo::createDemoGame(scratch_.path(), tools, error)) throw std::runtime_error(error);
+    if (!folder.empty()) std::filesystem::create_directory(path_);
+    if (!demo::createDemoGame(path_, tools, error)) throw std::runtime_error(error);
 }
 
 std::vector<std::string> GameDirectory::names() const {
@@ -91,6 +93,45 @@ void turnJokeOffAndGoToLaunch(TerminalSession& s, int from) {
     ASSERT_NO_FATAL_FAILURE(turnModemJokeOff(s, from));
     s.pressKey(VTERM_KEY_DOWN);
     ASSERT_TRUE(waitForHighlight(s, 24, 15, "Save & Launch KOR-BOT")) << s.screenText();
+}
+
+void chooseGameType(TerminalSession& s, int row, const std::string& label) {
+    ASSERT_TRUE(waitForHighlight(s, 24, 13, "Game type")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForText("Network Game")) << s.screenText();
+    s.pressKey(VTERM_KEY_HOME);
+    pressDown(s, row - 11);
+    ASSERT_TRUE(waitForHighlight(s, 27, row, label)) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+}
+
+void chooseConnectionType(TerminalSession& s, int index) {
+    ASSERT_TRUE(waitForHighlight(s, 20, 12, "Setup COM Port")) << s.screenText();
+    pressDown(s, 2);
+    ASSERT_TRUE(waitForHighlight(s, 20, 14, "Connection Type")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForText("Already Connected")) << s.screenText();
+    s.pressKey(VTERM_KEY_HOME);
+    pressDown(s, index);
+    s.pressKey(VTERM_KEY_ENTER);
+    const char* shown[] = {"Dialing Mode", "Answering Mode", "Already Connected"};
+    ASSERT_TRUE(s.waitForRowText(8, std::string("Connection Type ( ") + shown[index] + " )")) << s.screenText();
+}
+
+void setUpModemGame(TerminalSession& s, int connectType, const std::string& phoneNumber) {
+    pressDown(s, 3);
+    ASSERT_NO_FATAL_FAILURE(chooseGameType(s, 12, "Modem Game"));
+    ASSERT_NO_FATAL_FAILURE(chooseConnectionType(s, connectType));
+    s.pressKey(VTERM_KEY_DOWN);
+    ASSERT_TRUE(waitForHighlight(s, 20, 15, "Change Phone Number")) << s.screenText();
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForText("Enter Phone Number")) << s.screenText();
+    for (int i = 0; i < 20; ++i) s.pressKey(VTERM_KEY_BACKSPACE);
+    s.typeText(phoneNumber);
+    s.pressKey(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.waitForRowText(9, "Phone Number ( " + phoneNumber + " )")) << s.screenText();
+    s.pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.waitForRowText(8, "Game Type ( Modem )")) << s.screenText();
 }
 
 void openNetworkGameMenu(TerminalSession& s) {

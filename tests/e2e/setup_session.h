@@ -13,11 +13,13 @@ namespace e2e {
 
 class GameDirectory {
 public:
-    GameDirectory();
-    const std::filesystem::path& path() const { return scratch_.path(); }
-    std::string read(const std::string& name) const { return scratch_.read(name); }
-    void write(const std::string& name, const std::string& bytes) const { scratch_.write(name, bytes); }
-    bool exists(const std::string& name) const { return scratch_.exists(name); }
+    // The demo game in a fresh scratch folder, or in its sub-folder `folder` (a path that
+    // holds what paths may hold).
+    explicit GameDirectory(const std::string& folder = "");
+    const std::filesystem::path& path() const { return path_; }
+    std::string read(const std::string& name) const { return scratch_.read(inGame(name)); }
+    void write(const std::string& name, const std::string& bytes) const { scratch_.write(inGame(name), bytes); }
+    bool exists(const std::string& name) const { return scratch_.exists(inGame(name)); }
     // The names in the directory, sorted, for failure messages and leftovers.
     std::vector<std::string> names() const;
     std::string listing() const;
@@ -28,7 +30,11 @@ public:
                                            const std::vector<std::string>& arguments = {}) const;
 
 private:
+    std::string inGame(const std::string& name) const { return folder_.empty() ? name : folder_ + "/" + name; }
+
     testing_support::ScratchDirectory scratch_;
+    std::string folder_;
+    std::filesystem::path path_;
 };
 
 // Waits until the title screen and the main menu with its first item highlighted are shown
@@ -46,6 +52,16 @@ void turnModemJokeOff(TerminalSession& session, int from = 0);
 // From the main menu's item `from`: the modem joke off (it would take seconds), then the
 // highlight on "Save & Launch KOR-BOT".
 void turnJokeOffAndGoToLaunch(TerminalSession& session, int from = 0);
+// From the main menu's highlight on "Game type": the game type shown at `row` of the list
+// (11 "Local Game" to 14 "Network Game"), picked.
+void chooseGameType(TerminalSession& session, int row, const std::string& label);
+// In "Setup Modem Game", on its first item: the connection type at `index` of the list
+// (0 "Dialing Mode", 1 "Answering Mode", 2 "Already Connected"); the highlight then stays on
+// "Connection Type".
+void chooseConnectionType(TerminalSession& session, int index);
+// From the main menu's first item, through "Setup Modem Game": the connection type (0 dialing,
+// 1 answering) and the phone number; back on the main menu, on "Game type".
+void setUpModemGame(TerminalSession& session, int connectType, const std::string& phoneNumber);
 // From the main menu's first item: a network game chosen, its menu open on its first item.
 void openNetworkGameMenu(TerminalSession& session);
 // From the main menu's first item: a network game, then the highlight on "Save & Launch KOR-BOT".

@@ -13,6 +13,7 @@ struct TerminalColour {
     Kind kind = Kind::Default;
     int index = 0;  // palette entry when Indexed
     uint8_t red = 0, green = 0, blue = 0;  // when Rgb
+    bool operator==(const TerminalColour&) const = default;
 };
 
 using Rgb = platform::Rgb;

@@ -110,17 +110,46 @@ std::string utf8(char32_t c) {
     return out;
 }
 
-TerminalSession::TerminalSession(const std::filesystem::path& directory, const std::vector<std::string>& command,
-                                 SessionOptions options)
-    : columns_(options.columns), rows_(options.rows) {
+TerminalScreen::TerminalScreen(int columns, int rows) : columns_(columns), rows_(rows) {
     terminal_ = vterm_new(rows_, columns_);
     vterm_set_utf8(terminal_, 1);
-    vterm_output_set_callback(terminal_, &TerminalSession::forwardTerminalOutput, this);
     screen_ = vterm_obtain_screen(terminal_);
-    callbacks_.settermprop = &TerminalSession::noteProperty;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
+}
+
+TerminalScreen::~TerminalScreen() { vterm_free(terminal_); }
+
+// libvterm 0.1 turns a UTF-8 character split across two writes into two replacement
+// characters, so a character the read cut in two waits for the rest.
+void TerminalScreen::feed(std::string_view bytes) {
+    pending_.append(bytes);
+    size_t complete = pending_.size();
+    size_t back = 0;
+    while (back < 3 && back < complete && (static_cast<unsigned char>(pending_[complete - 1 - back]) & 0xC0) == 0x80) {
+        ++back;
+    }
+    if (back < complete) {
+        auto lead = static_cast<unsigned char>(pending_[complete - 1 - back]);
+        size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (needed > back + 1) complete -= back + 1;
+    }
+    vterm_input_write(terminal_, pending_.data(), complete);
+    pending_.erase(0, complete);
+}
+
+void TerminalScreen::resizeScreen(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(terminal_, rows, columns);
+}
+
+TerminalSession::TerminalSession(const std::filesystem::path& directory, const std::vector<std::string>& command,
+                                 SessionOptions options)
+    : TerminalScreen(options.columns, options.rows) {
+    vterm_output_set_callback(terminal_, &TerminalSession::forwardTerminalOutput, this);
+    callbacks_.settermprop = &TerminalSession::noteProperty;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
 
     std::vector<std::string> arguments = command;
     std::vector<std::string> environment = childEnvironment(options);
@@ -128,8 +157,8 @@ TerminalSession::TerminalSession(const std::filesystem::path& directory, const s
     std::vector<char*> envp = pointers(environment);
 
     winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns_);
-    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns());
+    size.ws_row = static_cast<unsigned short>(rows());
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     tcgetattr(master_, &initialModes_);
@@ -161,7 +190,6 @@ TerminalSession::~TerminalSession() {
     }
     if (master_ >= 0) close(master_);
     if (errorPipe_ >= 0) close(errorPipe_);
-    vterm_free(terminal_);
 }
 
 std::string TerminalSession::standardError() {
@@ -200,25 +228,6 @@ int TerminalSession::noteProperty(VTermProp property, VTermValue* value, void* s
     return 1;
 }
 
-// libvterm 0.1 turns a UTF-8 character split across two writes into two replacement
-// characters, so a character the read cut in two waits for the rest.
-void TerminalSession::feedTerminal(const char* bytes, size_t length) {
-    output_.append(bytes, length);
-    pending_.append(bytes, length);
-    size_t complete = pending_.size();
-    size_t back = 0;
-    while (back < 3 && back < complete && (static_cast<unsigned char>(pending_[complete - 1 - back]) & 0xC0) == 0x80) {
-        ++back;
-    }
-    if (back < complete) {
-        auto lead = static_cast<unsigned char>(pending_[complete - 1 - back]);
-        size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (needed > back + 1) complete -= back + 1;
-    }
-    vterm_input_write(terminal_, pending_.data(), complete);
-    pending_.erase(0, complete);
-}
-
 bool TerminalSession::readOutput(int timeoutMs) {
     if (outputClosed_) return false;
     pollfd ready{master_, POLLIN, 0};
@@ -229,7 +238,8 @@ bool TerminalSession::readOutput(int timeoutMs) {
     for (;;) {
         ssize_t got = read(master_, buffer, sizeof buffer);
         if (got > 0) {
-            feedTerminal(buffer, static_cast<size_t>(got));
+            output_.append(buffer, static_cast<size_t>(got));
+            feed(std::string_view(buffer, static_cast<size_t>(got)));
             any = true;
             continue;
         }
@@ -271,6 +281,11 @@ bool TerminalSession::waitUntil(const std::function<bool()>& condition, std::chr
     }
 }
 
+void TerminalSession::update() {
+    readOutput(0);
+    reap(false);
+}
+
 bool TerminalSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
     return waitUntil([&] { return screenContains(text); }, timeout);
 }
@@ -287,32 +302,32 @@ bool TerminalSession::waitForExit(std::chrono::milliseconds timeout) {
     }, timeout);
 }
 
-VTermScreenCell TerminalSession::cell(int column, int row) const {
+VTermScreenCell TerminalScreen::cell(int column, int row) const {
     VTermScreenCell result{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &result);
     return result;
 }
 
-char32_t TerminalSession::character(int column, int row) const {
+char32_t TerminalScreen::character(int column, int row) const {
     VTermScreenCell c = cell(column, row);
     return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
 }
 
-std::string TerminalSession::rowText(int row) const { return rowText(row, 0, columns_); }
+std::string TerminalScreen::rowText(int row) const { return rowText(row, 0, columns_); }
 
-std::string TerminalSession::rowText(int row, int column, int length) const {
+std::string TerminalScreen::rowText(int row, int column, int length) const {
     std::string text;
     for (int x = column; x < column + length && x < columns_; ++x) text += utf8(character(x, row));
     return text;
 }
 
-std::string TerminalSession::screenText() const {
+std::string TerminalScreen::screenText() const {
     std::string text;
     for (int row = 0; row < rows_; ++row) text += rowText(row) + "\n";
     return text;
 }
 
-bool TerminalSession::screenContains(std::string_view text) const {
+bool TerminalScreen::screenContains(std::string_view text) const {
     for (int row = 0; row < rows_; ++row) {
         if (rowText(row).find(text) != std::string::npos) return true;
     }
@@ -320,20 +335,20 @@ bool TerminalSession::screenContains(std::string_view text) const {
 }
 
 // Reverse video swaps the colours the cell holds; what counts is what the user sees.
-TerminalColour TerminalSession::foreground(int column, int row) const {
+TerminalColour TerminalScreen::foreground(int column, int row) const {
     VTermScreenCell c = cell(column, row);
     return c.attrs.reverse ? fromVterm(c.bg, false) : fromVterm(c.fg, true);
 }
 
-TerminalColour TerminalSession::background(int column, int row) const {
+TerminalColour TerminalScreen::background(int column, int row) const {
     VTermScreenCell c = cell(column, row);
     return c.attrs.reverse ? fromVterm(c.fg, true) : fromVterm(c.bg, false);
 }
 
-bool TerminalSession::bold(int column, int row) const { return cell(column, row).attrs.bold != 0; }
-bool TerminalSession::reversed(int column, int row) const { return cell(column, row).attrs.reverse != 0; }
+bool TerminalScreen::bold(int column, int row) const { return cell(column, row).attrs.bold != 0; }
+bool TerminalScreen::reversed(int column, int row) const { return cell(column, row).attrs.reverse != 0; }
 
-int TerminalSession::vgaAttribute(int column, int row) const {
+int TerminalScreen::vgaAttribute(int column, int row) const {
     VTermScreenCell c = cell(column, row);
     // Swapped, the default background shows as the text colour and the default text colour as
     // the background.
@@ -351,9 +366,7 @@ void TerminalSession::typeText(std::string_view text) {
 void TerminalSession::sendBytes(std::string_view bytes) { forwardTerminalOutput(bytes.data(), bytes.size(), this); }
 
 void TerminalSession::resize(int columns, int rows) {
-    columns_ = columns;
-    rows_ = rows;
-    vterm_set_size(terminal_, rows, columns);
+    resizeScreen(columns, rows);
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -374,11 +387,14 @@ bool sameTerminalModes(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PlainRun runWithoutTerminal(const std::filesystem::path& directory, const std::vector<std::string>& command) {
+PlainRun runWithoutTerminal(const std::filesystem::path& directory, const std::vector<std::string>& command,
+                            const std::vector<std::string>& environment) {
     std::vector<std::string> arguments = command;
-    std::vector<std::string> environment = childEnvironment({});
+    SessionOptions options;
+    options.environment = environment;
+    std::vector<std::string> entries = childEnvironment(options);
     std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
+    std::vector<char*> envp = pointers(entries);
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();

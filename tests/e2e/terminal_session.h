@@ -32,25 +32,19 @@ struct SessionOptions {
     bool separateStandardError = false;    // standard error to a pipe instead of the terminal
 };
 
-class TerminalSession {
+// What a terminal of a given size shows once it has been fed bytes, read back cell by cell
+// through libvterm as a user would see it.
+class TerminalScreen {
 public:
-    // Starts `command` (program path first) in `directory` on a fresh pseudo-terminal.
-    TerminalSession(const std::filesystem::path& directory, const std::vector<std::string>& command,
-                    SessionOptions options = {});
-    ~TerminalSession();
-    TerminalSession(const TerminalSession&) = delete;
-    TerminalSession& operator=(const TerminalSession&) = delete;
+    TerminalScreen(int columns, int rows);
+    virtual ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-    // Feeds the program's output into the terminal until `condition` holds or the time is up.
-    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DefaultTimeout);
-    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
-    bool waitForRowText(int row, std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
-    // Waits for the program to end; its exit code, or -signal when a signal ended it.
-    bool waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
-    bool exited() const { return exited_; }
-    int exitCode() const { return exitCode_; }
+    // The bytes as the terminal receives them; a UTF-8 character may be cut between two calls.
+    void feed(std::string_view bytes);
 
-    // What the terminal shows. Rows and columns 0-based; row text is UTF-8, one character a cell.
+    // Rows and columns 0-based; row text is UTF-8, one character a cell.
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     char32_t character(int column, int row) const;
@@ -65,6 +59,41 @@ public:
     int vgaAttribute(int column, int row) const;
     bool bold(int column, int row) const;
     bool reversed(int column, int row) const;
+
+protected:
+    void resizeScreen(int columns, int rows);
+
+    VTerm* terminal_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+
+private:
+    VTermScreenCell cell(int column, int row) const;
+
+    int columns_;
+    int rows_;
+    std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
+};
+
+class TerminalSession : public TerminalScreen {
+public:
+    // Starts `command` (program path first) in `directory` on a fresh pseudo-terminal.
+    TerminalSession(const std::filesystem::path& directory, const std::vector<std::string>& command,
+                    SessionOptions options = {});
+    ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Feeds the program's output into the terminal until `condition` holds or the time is up.
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DefaultTimeout);
+    bool waitForText(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
+    bool waitForRowText(int row, std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
+    // Waits for the program to end; its exit code, or -signal when a signal ended it.
+    bool waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
+    bool exited() const { return exited_; }
+    int exitCode() const { return exitCode_; }
+
+    // Takes in what the program has written so far, without waiting.
+    void update();
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
 
@@ -89,24 +118,17 @@ private:
     static void forwardTerminalOutput(const char* bytes, size_t length, void* session);
     static int noteProperty(VTermProp property, VTermValue* value, void* session);
     bool readOutput(int timeoutMs);
-    void feedTerminal(const char* bytes, size_t length);
     void reap(bool block);
-    VTermScreenCell cell(int column, int row) const;
 
     int master_ = -1;
     pid_t pid_ = -1;
     bool outputClosed_ = false;
     bool exited_ = false;
     int exitCode_ = 0;
-    int columns_;
-    int rows_;
-    VTerm* terminal_ = nullptr;
-    VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
     bool altScreen_ = false;
     bool cursorVisible_ = true;
     termios initialModes_{};
-    std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
     std::string output_;
     int errorPipe_ = -1;
 };
@@ -121,8 +143,9 @@ struct PlainRun {
 };
 
 // Runs `command` in `directory` with standard input from /dev/null and both outputs captured:
-// no terminal anywhere.
-PlainRun runWithoutTerminal(const std::filesystem::path& directory, const std::vector<std::string>& command);
+// no terminal anywhere. `environment` as in SessionOptions.
+PlainRun runWithoutTerminal(const std::filesystem::path& directory, const std::vector<std::string>& command,
+                            const std::vector<std::string>& environment = {});
 
 // UTF-8 of one character.
 std::string utf8(char32_t character);

@@ -1,6 +1,8 @@
 // The program in the terminals users have: it speaks only what each terminfo entry says the
-// terminal understands, in the locale's character set, and keeps the menu readable; it refuses
-// a terminal that cannot show the screen; it honours ESCDELAY; an idle menu sleeps.
+// terminal understands, in the locale's character set, and keeps the menu readable; inside tmux
+// and GNU screen, real emulators, its screens are the ones libvterm shows; it refuses a terminal
+// that cannot show the screen; it honours ESCDELAY; an idle menu sleeps.
+#include "e2e/multiplexer.h"
 #include "e2e/setup_session.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -124,14 +127,10 @@ Look lookAt(const TerminalSession& s, int column, int row) {
     return {s.foreground(column, row), s.background(column, row), s.bold(column, row), s.reversed(column, row)};
 }
 
-bool sameColour(const TerminalColour& a, const TerminalColour& b) {
-    return a.kind == b.kind && a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // Whether two cells look alike to the user: reverse video over the default colours counts only
 // by what it swaps.
 bool sameLook(const Look& a, const Look& b) {
-    return sameColour(a.foreground, b.foreground) && sameColour(a.background, b.background) && a.bold == b.bold &&
+    return a.foreground == b.foreground && a.background == b.background && a.bold == b.bold &&
            (a.reversed == b.reversed || a.foreground.kind != TerminalColour::Kind::Default);
 }
 
@@ -189,6 +188,141 @@ INSTANTIATE_TEST_SUITE_P(Entries, EveryTerminal, ::testing::ValuesIn(Entries), [
     for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+struct Multiplexed {
+    MultiplexerKind kind;
+    const char* term;  // the window's
+};
+
+void PrintTo(const Multiplexed& row, std::ostream* out) {
+    *out << (row.kind == MultiplexerKind::Tmux ? "tmux" : "screen") << " TERM=" << row.term;
+}
+
+// A multiplexer answers through its own commands, a process each time: long enough for a
+// sanitizer build on a busy machine.
+constexpr std::chrono::milliseconds MultiplexerTimeout = 30s;
+
+// The program started in a multiplexer of our own, the terminal it runs in being libvterm.
+std::unique_ptr<TerminalSession> startInside(const Multiplexer& multiplexer, const GameDirectory& game,
+                                             const std::vector<std::string>& command) {
+    SessionOptions options;
+    options.environment = multiplexer.environment();
+    return std::make_unique<TerminalSession>(game.path(), multiplexer.command(command), options);
+}
+
+void expectSameWindow(TerminalSession& outer, const Multiplexer& multiplexer, TerminalSession& expected,
+                      const char* what) {
+    std::string difference;
+    bool same = outer.waitUntil([&] {
+        expected.update();
+        difference = multiplexer.differenceFrom(expected);
+        return difference.empty();
+    }, MultiplexerTimeout);
+    ASSERT_TRUE(same) << what << ": " << difference << "\nlibvterm shows:\n"
+                      << expected.screenText() << "the multiplexer shows:\n"
+                      << multiplexer.windowText();
+}
+
+class InMultiplexer : public ::testing::TestWithParam<Multiplexed> {};
+
+// The main menu, a choice list and a slider, cell by cell as libvterm shows them with the same
+// TERM: the backdrop's runs, the frames and every relative move come out right in an emulator
+// that carries out only what real terminals do.
+TEST_P(InMultiplexer, ShowsTheScreensLibvtermShows) {
+    if (!Multiplexer::installed(GetParam().kind)) GTEST_SKIP() << "the multiplexer is not installed";
+    GameDirectory referenceGame;
+    SessionOptions options;
+    options.term = GetParam().term;
+    auto reference = referenceGame.start(options);
+    GameDirectory game;
+    Multiplexer multiplexer(GetParam().kind, GetParam().term);
+    auto outer = startInside(multiplexer, game, {KORBOT_SETUP_PROGRAM});
+    auto press = [&](VTermKey key) {
+        reference->pressKey(key);
+        outer->pressKey(key);
+    };
+
+    // Each screen is known by its text alone: the highlight's colours differ between entries.
+    auto reach = [&](int row, const char* text) {
+        ASSERT_TRUE(reference->waitForRowText(row, text)) << reference->screenText();
+    };
+    ASSERT_NO_FATAL_FAILURE(reach(24, MainMenuFirstHelp));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the main menu"));
+    press(VTERM_KEY_ENTER);  // Bot Options
+    ASSERT_NO_FATAL_FAILURE(reach(12, "Choose difficulty"));
+    press(VTERM_KEY_ENTER);
+    ASSERT_NO_FATAL_FAILURE(reach(10, "Piece a cake"));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the choice list"));
+    press(VTERM_KEY_ENTER);  // chosen: the list closes
+    press(VTERM_KEY_DOWN);
+    press(VTERM_KEY_ENTER);  // the number of KOR-Bots
+    ASSERT_NO_FATAL_FAILURE(reach(24, "Use the arrow keys, home and end to adjust the value"));
+    ASSERT_NO_FATAL_FAILURE(expectSameWindow(*outer, multiplexer, *reference, "the slider"));
+}
+
+// The TERM each sets itself, the one users often give tmux, and xterm-256color forced on both.
+const Multiplexed MultiplexedEntries[] = {
+    {MultiplexerKind::Tmux, "tmux-256color"},   {MultiplexerKind::Tmux, "screen-256color"},
+    {MultiplexerKind::Tmux, "xterm-256color"},  {MultiplexerKind::Screen, "screen"},
+    {MultiplexerKind::Screen, "xterm-256color"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, InMultiplexer, ::testing::ValuesIn(MultiplexedEntries), [](const auto& info) {
+    std::string name = std::string(info.param.kind == MultiplexerKind::Tmux ? "tmux_" : "screen_") + info.param.term;
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+struct Leaving {
+    const char* name;
+    MultiplexerKind kind;
+    const char* settings;
+    std::vector<std::string> left;  // the lines the window shows once the program has ended
+};
+
+void PrintTo(const Leaving& row, std::ostream* out) { *out << row.name; }
+
+class LeavingMultiplexer : public ::testing::TestWithParam<Leaving> {};
+
+// A shell's lines before and after the program. tmux keeps the alternate screen, and so does GNU
+// screen with `altscreen on`: the lines from before come back. GNU screen ignores it by default:
+// the next line comes on a clear window, where it used to come into the last picture.
+TEST_P(LeavingMultiplexer, LeavesTheLinesFromBeforeOrAClearWindowAndNeverTheMenu) {
+    const Leaving& row = GetParam();
+    if (!Multiplexer::installed(row.kind)) GTEST_SKIP() << "the multiplexer is not installed";
+    GameDirectory game;
+    Multiplexer multiplexer(row.kind, row.kind == MultiplexerKind::Tmux ? "tmux-256color" : "screen", row.settings);
+    auto outer = startInside(multiplexer, game,
+                             {"/bin/sh", "-c", "echo Before; \"$0\"; echo After; exec sleep infinity", KORBOT_SETUP_PROGRAM});
+    auto shows = [&](const char* text) {
+        return outer->waitUntil([&] { return multiplexer.windowText().find(text) != std::string::npos; },
+                                MultiplexerTimeout);
+    };
+    ASSERT_TRUE(shows(MainMenuFirstHelp)) << multiplexer.windowText();
+    outer->pressKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shows("Save Settings")) << multiplexer.windowText();
+    outer->pressKey(VTERM_KEY_DOWN);
+    outer->pressKey(VTERM_KEY_ENTER);  // No
+    ASSERT_TRUE(shows("After")) << multiplexer.windowText();
+
+    std::vector<std::string> left;
+    auto leftAsExpected = [&] {
+        left.clear();
+        std::istringstream window(multiplexer.windowText());
+        for (std::string line; std::getline(window, line);) {
+            if (!line.empty()) left.push_back(line);
+        }
+        return left == row.left;
+    };
+    EXPECT_TRUE(outer->waitUntil(leftAsExpected, MultiplexerTimeout)) << testing::PrintToString(left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Multiplexers, LeavingMultiplexer,
+                         ::testing::Values(Leaving{"tmux", MultiplexerKind::Tmux, "", {"Before", "After"}},
+                                           Leaving{"screen", MultiplexerKind::Screen, "", {"After"}},
+                                           Leaving{"screen_altscreen_on", MultiplexerKind::Screen, "altscreen on\n",
+                                                   {"Before", "After"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The vt100 in the C locale: the frames arrive as line drawing, the shades as its checkerboard.
 TEST(LineDrawing, Vt100DrawsTheFrameWithItsLineDrawingSet) {

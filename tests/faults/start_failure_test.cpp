@@ -85,8 +85,13 @@ TEST_F(StartFailure, IsShownAndTheLaunchCleansUp) {
         auto expected = faults::gameContents();
         for (const std::string& name : c.left) expected[name] = "";
 
+        // The stand-in DOSBox needs no display, but the program does not know that.
         std::string report = runInChild(
-            [&] { return setenv("PATH", (dosbox.string() + ":" + std::getenv("PATH")).c_str(), 1) == 0; }, c.command);
+            [&] {
+                return setenv("PATH", (dosbox.string() + ":" + std::getenv("PATH")).c_str(), 1) == 0 &&
+                       setenv("SDL_VIDEODRIVER", "dummy", 1) == 0;
+            },
+            c.command);
 
         EXPECT_NE(report.find(std::string(c.program) + " could not be started."), std::string::npos) << report;
         EXPECT_EQ(report.find("could not be found"), std::string::npos) << report;
@@ -101,6 +106,57 @@ TEST_F(StartFailure, IsShownAndTheLaunchCleansUp) {
             EXPECT_NE(run.program, c.program);
             EXPECT_EQ(run.program, "GRPUNPAK.EXE");  // nothing else ran after the failure
         }
+    }
+}
+
+TEST_F(StartFailure, DosboxWithoutADisplayStartsNothingAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        int16_t (*command)();
+        const char* program;  // the DOS one
+        int16_t gameType;
+        bool mapOnDisk;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"the game", generate::saveAndLaunch, "DUKE3D.EXE", 6, true, -1},
+        {"the launcher", generate::saveAndLaunch, "COMMIT.EXE", 9, true, -1},
+        {"the extractor of a launch", generate::saveAndLaunch, "GRPUNPAK.EXE", 6, false, 0},
+        {"the extractor of Generate Map & Con", generate::generateMapAndCon, "GRPUNPAK.EXE", 6, false, 0},
+    };
+    const fs::path bin = outside / "bin";
+    fs::create_directory(bin);
+    // Would leave its mark beside the game directory, were it ever started.
+    faults::writeFile(bin / "dosbox", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+    fs::permissions(bin / "dosbox", fs::perms::owner_all);
+    faults::writeFile("DUKE3D.CFG", "[Comm Setup]\r\nPlayerName = \"Someone\"\r\n");
+    faults::writeFile("COMMIT.DAT", CommitData);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(bin / "started");
+        fs::remove("E1L1.MAP");
+        fs::remove_all(launch::testing::RecordFolder);
+        for (const char* program : {"DUKE3D.EXE", "COMMIT.EXE"}) launch::testing::installStandIn(program);
+        launch::testing::installStandIn("GRPUNPAK.EXE", "exec '" KORBOT_GRPUNPAK "' \"$@\"");
+        faults::writeFile(c.program, "\xC3");
+        if (c.mapOnDisk) faults::writeFile("E1L1.MAP", faults::mapBytes(101));
+        settings::value(settings::GameType) = c.gameType;
+        settings::value(settings::ConnectType) = 14;
+        auto before = faults::gameContents();
+
+        std::string report = runInChild(
+            [&] {
+                for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+                return setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1) == 0;
+            },
+            c.command);
+
+        EXPECT_NE(report.find("DOSBox needs a display: DISPLAY is not set."), std::string::npos) << report;
+        EXPECT_NE(report.find("result " + std::to_string(c.result)), std::string::npos) << report;
+        EXPECT_FALSE(fs::exists(bin / "started"));
+        EXPECT_TRUE(recordedRuns().empty());
+        EXPECT_EQ(faults::gameContents(), before);
     }
 }
 

@@ -142,6 +142,14 @@ bool dosboxMissingFor(const char* program) {
     return runsInDosbox(program) && !dosboxAvailable();
 }
 
+bool dosboxDisplayMissing() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return false;
+    }
+    return true;
+}
+
 std::vector<std::string> userIpxnetCommands() {
     std::string text;
     return readUserConfiguration(text) ? ipxnetCommands(text) : std::vector<std::string>{};
@@ -177,8 +185,8 @@ bool runDosProgram(const char* program, const std::vector<std::string>& argument
     DosboxJob job;
     if (!dosCommandLine(program, arguments, job.commandLine)) return false;
     std::string dosbox = findDosbox();
-    job.gameDirectory = currentDirectory();
-    if (dosbox.empty() || job.gameDirectory.empty()) return false;
+    std::string gameDirectory = currentDirectory();
+    if (dosbox.empty() || gameDirectory.empty()) return false;
     job.program = program;
     job.link = link;
 
@@ -192,13 +200,15 @@ bool runDosProgram(const char* program, const std::vector<std::string>& argument
     std::string userCopy = job.statusDirectory + "/user.conf";
     std::string ourFile = job.statusDirectory + "/korbot.conf";
     std::string statusFile = job.statusDirectory + "/" + DosboxStatusFile;
+    std::string gameLink = job.statusDirectory + "/" + DosboxGameLink;
     // A signal that ends the program takes the private directory with it.
     RegisteredTemporary directoryWhileHere(job.statusDirectory.c_str(), true);
     RegisteredTemporary oursWhileHere(ourFile.c_str());
     RegisteredTemporary userCopyWhileHere(userCopy.c_str());
     RegisteredTemporary statusWhileHere(statusFile.c_str());
+    RegisteredTemporary linkWhileHere(gameLink.c_str());
     std::vector<std::string> dosboxArguments;
-    bool ready = !ours.empty() && writeWholeFile(ourFile, ours);
+    bool ready = !ours.empty() && symlink(gameDirectory.c_str(), gameLink.c_str()) == 0 && writeWholeFile(ourFile, ours);
     if (ready && haveUser) {
         ready = writeWholeFile(userCopy, withoutAutoexec(userText));
         dosboxArguments = {"-conf", userCopy};

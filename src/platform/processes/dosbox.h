@@ -7,8 +7,9 @@
 
 // DOS programs run in DOSBox: `dosbox -conf USER -conf OURS`, both files in a private temporary
 // directory. USER is the user's ~/.dosbox/dosbox-*.conf without its [autoexec], so their display,
-// sound, cycles, serial and IPX settings hold; OURS mounts the current directory as C:, runs the
-// command line and writes a status file on a private D:. DOSBox reads ~/.dosbox only without
+// sound, cycles, serial and IPX settings hold; OURS mounts a link to the current directory, made
+// in the private directory, as C:, runs the command line and writes a status file on a private
+// D:. DOSBox reads ~/.dosbox only without
 // -conf, and with -conf it writes nothing there, so HOME stays the user's own: a private HOME
 // would also hide their X authority and sound server from it.
 
@@ -21,6 +22,11 @@ bool dosboxAvailable();
 // True when `program` in the current directory is a DOS program and dosbox is not on PATH:
 // it could not be run, and nothing should be prepared for it.
 bool dosboxMissingFor(const char* program);
+
+// True when DOSBox would have no display: neither DISPLAY nor WAYLAND_DISPLAY is set, and the
+// user has not chosen SDL_VIDEODRIVER (dummy, to run it unseen on purpose). Debian's DOSBox then
+// draws its screen as letters into its log, and the game would run unseen.
+bool dosboxDisplayMissing();
 
 // The user's own DOSBox configuration in `home`: of several ~/.dosbox/dosbox-*.conf (one per
 // DOSBox version) the one changed last. Empty when there is none.

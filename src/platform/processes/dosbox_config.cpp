@@ -164,12 +164,13 @@ void takeUserChoices(DosboxJob& job, std::string_view userConfiguration) {
         if (strcasecmp(ipx.c_str(), on) == 0) job.userIpx = true;
     }
     job.ipxnet = ipxnetCommands(userConfiguration);
+    if (job.ipxnet.empty() && !link.ipxnet.empty()) job.ipxnet = {link.ipxnet};
 }
 
 std::string dosboxConfiguration(const DosboxJob& job) {
     std::string game;
     std::string status;
-    if (!quotedPath(job.gameDirectory, game) || !quotedPath(job.statusDirectory, status)) return {};
+    if (!quotedPath(job.statusDirectory + "/" + DosboxGameLink, game) || !quotedPath(job.statusDirectory, status)) return {};
     std::string text;
     const DosboxLink& link = job.link;
     if (link.serialPort >= 1 && link.serialPort <= 4 && !link.serialSetting.empty()) {

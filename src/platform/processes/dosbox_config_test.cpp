@@ -93,7 +93,6 @@ TEST(UserConfiguration, GivesTheIpxnetCommandsOfItsAutoexec) {
 
 DosboxJob localJob() {
     DosboxJob job;
-    job.gameDirectory = "/home/duke/My Games/DUKE3D";
     job.statusDirectory = "/tmp/korbot-dosbox-abc123";
     job.program = "DUKE3D.EXE";
     job.commandLine = "DUKE3D.EXE -map KOR-BOT.MAP  /q2 /c1 /s1 /xKOR-BOT.CON /gKOR-BOT.GRP";
@@ -105,7 +104,7 @@ TEST(DosboxConfiguration, RecordsThatTheProgramStartsThenRunsTheLine) {
     EXPECT_EQ(platform::dosboxConfiguration(localJob()),
               "[autoexec]\n"
               "@echo off\n"
-              "mount c \"/home/duke/My Games/DUKE3D\"\n"
+              "mount c \"/tmp/korbot-dosbox-abc123/game\"\n"
               "mount d \"/tmp/korbot-dosbox-abc123\"\n"
               "c:\n"
               "if not exist DUKE3D.EXE exit\n"
@@ -174,20 +173,18 @@ TEST(UserConfiguration, IpxTheUserTurnedOnStandsAndFalseIsOnlyDosboxsDefault) {
 
 TEST(DosboxConfiguration, DoublesEveryPercentAndRefusesUnquotablePaths) {
     DosboxJob job = localJob();
-    job.gameDirectory = "/games/100% Duke";
+    job.statusDirectory = "/tmp/100% sure";
     job.commandLine = "DUKE3D.EXE %PATH% %1";
     std::string text = platform::dosboxConfiguration(job);
-    EXPECT_NE(text.find("mount c \"/games/100%% Duke\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("mount c \"/tmp/100%% sure/game\"\nmount d \"/tmp/100%% sure\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nDUKE3D.EXE %%PATH%% %%1\n"), std::string::npos) << text;
 
-    // DOSBox's batch reader would drop the \x01 and mount /games/ab instead.
-    for (const char* path : {"/games/\"quoted\"", "/games/a\nexit", "/games/a\x01b", "/games/a\tb", ""}) {
-        job.gameDirectory = path;
+    // Only the private directory, from TMPDIR, is ever written out; DOSBox's batch reader would
+    // drop the \x01 and mount /tmp/ab instead.
+    for (const char* path : {"/tmp/\"quoted\"", "/tmp/a\nexit", "/tmp/a\x01b", "/tmp/a\tb", ""}) {
+        job.statusDirectory = path;
         EXPECT_EQ(platform::dosboxConfiguration(job), "") << path;
     }
-    job = localJob();
-    job.statusDirectory = "/tmp/x\"y";
-    EXPECT_EQ(platform::dosboxConfiguration(job), "");
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace platform {
 namespace {
 
 bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+std::string currentLogPath() { return dosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
 // Every folder on the way to `path`'s last name, made private where it is new.
 bool makeFoldersFor(const std::string& path) {
@@ -34,12 +37,26 @@ std::string dosboxLogPath(const char* stateHome, const char* home) {
 }
 
 int openDosboxLog() {
-    std::string path = dosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    std::string path = currentLogPath();
     if (!path.empty() && makeFoldersFor(path)) {
         int log = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (log >= 0) return log;
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+bool dosboxLogShowsIpxConnectFailure() {
+    std::string path = currentLogPath();
+    if (path.empty()) return false;
+    std::ifstream log(path, std::ios::binary);
+    std::string line;
+    while (std::getline(log, line)) {
+        if (line.rfind("Timeout connecting to server at ", 0) == 0 ||
+            line.rfind("IPX: Unable resolve connection to server", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -17,4 +17,9 @@ std::string dosboxLogPath(const char* stateHome, const char* home);
 // as needed; /dev/null when it cannot be made. -1 only when not even that opens.
 int openDosboxLog();
 
+// True when the last run's log says that an `ipxnet connect` reached no server. DOSBox 0.74-3
+// puts its "IPX Tunneling Client failed to connect to server at ..." on the DOS screen only;
+// its log says why: the server did not answer in time, or its name did not resolve.
+bool dosboxLogShowsIpxConnectFailure();
+
 }  // namespace platform

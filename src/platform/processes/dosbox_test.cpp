@@ -140,17 +140,20 @@ TEST_F(RealDosbox, EveryGameTypeLaunches) {
     }
 }
 
-TEST_F(RealDosbox, QuotesTheDirectoryAndPassesPercentSigns) {
-    fs::path odd = work_.path() / "Duke 100% >game";
+// The directory reaches DOSBox only as the link in the private directory.
+TEST_F(RealDosbox, AnyDirectoryPathAndPercentSignsPass) {
+    const std::string name = "Duke \"100%\" >game\t\x01\n";
+    fs::path odd = work_.path() / name;
     fs::create_directory(odd);
     std::filesystem::current_path(odd);
-    work_.write("Duke 100% >game/DUKE3D.EXE", TailRecorder::image());
+    work_.write(name + "/DUKE3D.EXE", TailRecorder::image());
 
     bool ran = platform::runDosProgram("DUKE3D.EXE", {"%PATH%", "50%"});
     std::filesystem::current_path(work_.path());
 
     ASSERT_TRUE(ran);
-    EXPECT_EQ(work_.read("Duke 100% >game/TAIL.TXT"), tailRecord(" %PATH% 50%"));
+    EXPECT_EQ(work_.read(name + "/TAIL.TXT"), tailRecord(" %PATH% 50%"));
+    expectNothingLeftBehind();
 }
 
 TEST_F(RealDosbox, UserSettingsHoldButTheirAutoexecDoesNotRun) {

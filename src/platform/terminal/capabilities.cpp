@@ -187,7 +187,9 @@ bool loadCapabilities(const char* term, const char* colorTerm, const char* noCol
     c.column = stringCapability("hpa");
     c.foreground = stringCapability("setaf");
     c.background = stringCapability("setab");
-    c.repeat = stringCapability("rep");
+    // As ncurses: never in a UTF-8 screen. Many terminals and multiplexers that take an xterm's
+    // entry repeat only ASCII (tmux) or nothing at all (GNU screen, rxvt-unicode).
+    if (!isUtf8(codeset)) c.repeat = stringCapability("rep");
     c.colours = colourModeOf(tigetnum("colors"), flagCapability("RGB"), colorTerm, noColor,
                              !c.foreground.empty() && !c.background.empty() && !c.plain.empty());
     bool wraps = flagCapability("am") && c.wrapOff.empty();

@@ -10,7 +10,7 @@ TEST(Capabilities, EachEntryByWhatItCanDo) {
         const char* term;
         const char* colorTerm;
         ColourMode colours;
-        bool repeats;
+        bool repeats;  // outside UTF-8
         bool alternateScreen;
     };
     const Case cases[] = {
@@ -30,7 +30,10 @@ TEST(Capabilities, EachEntryByWhatItCanDo) {
         TerminalCapabilities capabilities;
         ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, nullptr, "UTF-8", nullptr, capabilities));
         EXPECT_EQ(capabilities.colours, c.colours);
-        EXPECT_EQ(!capabilities.repeat.empty(), c.repeats);
+        EXPECT_EQ(capabilities.repeat, "");  // never in a UTF-8 screen
+        TerminalCapabilities singleByte;
+        ASSERT_TRUE(loadCapabilities(c.term, c.colorTerm, nullptr, "ISO-8859-1", nullptr, singleByte));
+        EXPECT_EQ(!singleByte.repeat.empty(), c.repeats);
         EXPECT_EQ(!capabilities.enterScreen.empty(), c.alternateScreen);
         EXPECT_EQ(format(capabilities.address, 4, 9), "\x1b[5;10H");
         EXPECT_EQ(capabilities.plain.find("$<"), std::string::npos);  // padding is for real teletypes

@@ -106,7 +106,7 @@ public:
         glyph(character);
         int painted = 1;
         if (count > 1) {
-            std::string repeat = repeatTail(count);
+            std::string repeat = repeatTail(character, count);
             if (!repeat.empty() && repeat.size() < (count - 1) * caps_.glyphs[character].size()) {
                 out_ += repeat;
                 painted = count;
@@ -231,12 +231,13 @@ private:
         return true;
     }
 
-    // What follows a character so that the terminal shows `count` copies of it in all; empty
-    // when it cannot.
-    std::string repeatTail(int count) const {
+    // What follows `character` so that the terminal shows `count` copies of it in all; empty
+    // when it cannot. Only a glyph of one byte, a line-drawing one included, is a character the
+    // terminal can repeat: of a transliteration into several ("<<") it would repeat the last.
+    std::string repeatTail(uint8_t character, int count) const {
+        if (caps_.glyphs[character].size() != 1) return {};
         std::string filled = format(caps_.repeat, 'X', count);
-        // The usual form writes the character itself and then repeats the one before, which
-        // serves every character, a multibyte one too.
+        // The usual form writes the character itself and then repeats the one before.
         if (filled.size() > 1 && filled[0] == 'X') return filled.substr(1);
         return {};
     }

@@ -75,10 +75,10 @@ TEST(Renderer, FirstFrameRepaintsEverythingAndAnUnchangedScreenSendsNothing) {
     std::string first = render(screen, shown);
     // Light grey on black is the terminal's own default after the reset: no colours at all.
     // A row's end leaves the column uncertain: a carriage return settles it.
-    EXPECT_EQ(first.rfind(std::string(Reset) + "\x1b[37m\x1b[40m\xE2\x95\x94 \x1b[78b\r\n \x1b[79b", 0), 0u)
-        << testing::PrintToString(first.substr(0, 60));
-    EXPECT_EQ(count(first, "\x1b[79b"), 23u);
-    EXPECT_NE(first.find("\xE2\x96\x88"), std::string::npos);
+    std::string rows = "\xE2\x95\x94" + repeated(" ", 79);
+    for (int y = 1; y < 24; ++y) rows += "\r\n" + repeated(" ", 80);
+    rows += "\r\n" + repeated(" ", 79) + "\xE2\x96\x88";
+    EXPECT_EQ(first, std::string(Reset) + "\x1b[37m\x1b[40m" + rows + "\x1b[?25l");
     EXPECT_EQ(render(screen, shown), "");
 }
 
@@ -105,16 +105,33 @@ TEST(Renderer, ShortMovesAndOnlyTheChangedColour) {
     EXPECT_EQ(render(screen, shown), "\x1b[1;21Hcde\n\x1b[3Df\x1b[9Cg h\n\x1b[23D\x1b[97ma\x1b[Cb");
 }
 
-TEST(Renderer, ARunOfOneCellIsOneCharacterAndARepeat) {
-    ScreenState screen = blankScreen();
-    TerminalPicture shown;
-    render(screen, shown);
-    for (int x = 5; x < 45; ++x) screen.cells[9][x][0] = 0xCD;
-    EXPECT_EQ(render(screen, shown), "\x1b[10;6H\xE2\x95\x90\x1b[39b");
-    // Without a repeat in the entry the cells go out one by one.
-    TerminalPicture other;
-    render(blankScreen(), other, 80, 25, entry("screen-256color"));
-    EXPECT_EQ(render(screen, other, 80, 25, entry("screen-256color")), "\x1b[10;6H" + repeated("\xE2\x95\x90", 40));
+// A run of one cell goes out as the character and a repeat, as ncurses sends it: only where the
+// entry has one, never in a UTF-8 screen (tmux repeats only ASCII there, GNU screen nothing),
+// and only after a character of one byte.
+TEST(Renderer, ARunOfOneCellIsOneCharacterAndARepeatOnlyOutsideUtf8AfterASingleByte) {
+    struct Case {
+        const char* term;
+        const char* codeset;
+        uint8_t character;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"xterm-16color", "ANSI_X3.4-1968", 'x', "x\x1b[39b"},
+        {"xterm-16color", "ANSI_X3.4-1968", 0xCD, "\x1b(0q\x1b[39b"},  // line drawing: one byte too
+        {"xterm-16color", "UTF-8", 'x', repeated("x", 40)},
+        {"xterm-16color", "UTF-8", 0xCD, repeated("\xE2\x95\x90", 40)},
+        {"xterm-16color", "GB18030", 0xE0, repeated("\xA6\xC1", 40)},  // alpha, two bytes there
+        {"screen-256color", "ANSI_X3.4-1968", 'x', repeated("x", 40)},  // no repeat in the entry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.term << " " << c.codeset << " " << int(c.character));
+        const TerminalCapabilities& capabilities = entry(c.term, nullptr, c.codeset);
+        ScreenState screen = blankScreen();
+        TerminalPicture shown;
+        render(screen, shown, 80, 25, capabilities);
+        for (int x = 5; x < 45; ++x) screen.cells[9][x][0] = c.character;
+        EXPECT_EQ(render(screen, shown, 80, 25, capabilities), "\x1b[10;6H" + c.sent);
+    }
 }
 
 TEST(Renderer, ColoursInEachMode) {
@@ -186,7 +203,7 @@ TEST(Renderer, ResizeRepaintsCentredAndSmallTerminalAsksToBeEnlarged) {
     render(screen, shown);
 
     std::string larger = render(screen, shown, 100, 30);
-    EXPECT_EQ(larger.rfind(std::string(Reset) + "\x1b[3;11H\x1b[30m\x1b[47mT\x1b[7m \x1b[78b", 0), 0u)
+    EXPECT_EQ(larger.rfind(std::string(Reset) + "\x1b[3;11H\x1b[30m\x1b[47mT\x1b[7m" + repeated(" ", 79), 0), 0u)
         << testing::PrintToString(larger.substr(0, 40));
     EXPECT_EQ(count(larger, "\n\x1b[80D"), 24u);  // each next row starts at the same column
     EXPECT_EQ(render(screen, shown, 100, 30), "");
@@ -208,9 +225,9 @@ TEST(Renderer, InvalidPictureRepaintsEverything) {
     TerminalPicture shown;
     render(screen, shown);
     shown.valid = false;  // what a child process or a resume leaves behind
-    std::string again = render(screen, shown);
-    EXPECT_EQ(again.rfind(Reset, 0), 0u);
-    EXPECT_EQ(count(again, "\x1b[79b"), 25u);
+    TerminalPicture nothingShown;
+    // As on a terminal nothing is known of, but for the cursor, which is known hidden.
+    EXPECT_EQ(render(screen, shown) + "\x1b[?25l", render(screen, nothingShown));
 }
 
 TEST(Renderer, TerminalCursorFollowsTheConsoleCursorWhenVisible) {

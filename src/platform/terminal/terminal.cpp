@@ -30,8 +30,9 @@ namespace platform {
 namespace {
 
 // Line drawing ready, alternate screen, no automatic wrap (so that the bottom-right cell never
-// scrolls), no cursor; and back: attributes off, wrap, cursor, main screen (or, where the
-// terminal has none, a clear one). A child program runs on our screen as it stands, in plain
+// scrolls), no cursor; and back: attributes off, wrap, cursor, the screen cleared and then the
+// main screen. Where the terminal ignores the alternate screen (GNU screen by default) or has
+// none, the cleared screen is what stays, rather than the menu under the shell's next line. A child program runs on our screen as it stands, in plain
 // colours, with wrap and cursor on; back from it: our screen again (without saving the cursor
 // a second time over the user's), no wrap, no cursor. Made from the terminal's capabilities
 // when it is opened, and written from signal handlers too.
@@ -363,8 +364,7 @@ void prepareSequences(const TerminalCapabilities& c) {
     set(enterSequence, c.lineDrawingInit + c.enterScreen + c.wrapOff + c.hideCursor);
     std::string plain = c.plain;
     if (plain.find(c.lineDrawingOff) == std::string::npos) plain += c.lineDrawingOff;
-    // Without an alternate screen the user's screen cannot come back: it is left clear.
-    set(restoreSequence, plain + c.wrapOn + c.showCursor + (c.leaveScreen.empty() ? c.clear : c.leaveScreen));
+    set(restoreSequence, plain + c.wrapOn + c.showCursor + c.clear + c.leaveScreen);
     std::string lend = c.wrapOn + c.showCursor;
     appendAttribute(PlainAttribute, c, lend);
     set(lendSequence, lend);

@@ -348,7 +348,7 @@ TEST(Terminal, SuspendPutsTheTerminalBackAndResumeDrawsAgain) {
     EXPECT_TRUE(sameModes(child.modes(), child.before()));
 }
 
-TEST(Terminal, CloseLeavesTheLastPictureOnTheMainScreen) {
+TEST(Terminal, CloseClearsTheAlternateScreenAndLeavesTheLastPictureOnTheMainScreen) {
     PtyChild child([] {
         std::string error;
         if (!openTerminal(error)) _exit(2);
@@ -365,6 +365,9 @@ TEST(Terminal, CloseLeavesTheLastPictureOnTheMainScreen) {
     const std::string& output = child.output();
     std::size_t left = output.find(LeaveAlternateScreen);
     ASSERT_NE(left, std::string::npos);
+    ASSERT_GE(left, 7u);
+    // Cleared just before it is left: a terminal that ignores the alternate screen keeps no menu.
+    EXPECT_EQ(output.substr(left - 7, 7), "\x1b[H\x1b[2J");
     std::size_t picture = output.find("\x1b[1m\x1b[37m\x1b[44mGOODBYE", left);  // bright white in eight colours
     EXPECT_NE(picture, std::string::npos);
     // 25 lines, then the cursor up from the last line to row 24 and on to column 5
