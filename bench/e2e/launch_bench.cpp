@@ -37,7 +37,8 @@ constexpr const char* StartedMark = "GAME-STARTED";
 
 void writeFile(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    fs::permissions(path, mode);
+    std::error_code ignored;  // FAT keeps no modes, and through FUSE refuses to change them
+    fs::permissions(path, mode, ignored);
 }
 
 std::string readWhole(const fs::path& path) {

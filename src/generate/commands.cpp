@@ -203,7 +203,7 @@ bool prepareCommunicationFiles(screen::SaveArea& saved) {
     // COMMIT.DAT is changed only once its backup is on the disk, of COMMIT.DAT's size and
     // checksum, and recorded in the journal.
     const char* failure = nullptr;
-    if (copyFile("commit.dat", BackupName) != 1 || !platform::syncDosFile(BackupName) || !sameContent("commit.dat", BackupName)) {
+    if (copyFile("commit.dat", BackupName) != 1 || !sameContent("commit.dat", BackupName)) {
         failure = "Could not back up COMMIT.DAT.";
     } else if (!journalWritten({BackupName})) {
         failure = UnwritableDirectory;

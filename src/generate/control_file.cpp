@@ -2,7 +2,6 @@
 
 #include "generate/file_length.h"
 #include "platform/files/dos_files.h"
-#include "platform/files/file_content.h"
 
 #include <cstdio>
 #include <cstring>
@@ -88,7 +87,7 @@ int generateControlFile() {
     }
     std::fclose(templateFile);
     bool written = !std::ferror(controlFile);
-    if (!platform::closeDurably(controlFile) || !written) {
+    if (std::fclose(controlFile) != 0 || !written) {
         // A full disk: no half-written control file for the game.
         platform::deleteDosFile("KOR-BOT.CON");
         return -1;

@@ -195,6 +195,10 @@ bool journalAboutToMake(const std::vector<std::string>& made) {
 }
 
 bool journalWritten(const std::vector<std::string>& names) {
+    // All written first and synced after: the first sync takes most of them to the disk at once.
+    for (const std::string& name : names) {
+        if (!platform::syncDosFile(name.c_str())) return false;
+    }
     if (!platform::syncCurrentDirectory()) return false;
     for (const std::string& name : names) {
         Entry* entry = entryOf(name);
@@ -214,8 +218,7 @@ StaleBackup takeStaleBackup() {
     Entry* backup = backupEntry();
     if (backup == nullptr) return StaleBackup::Failed;
     if (staleBackupUsable()) {
-        bool recorded = platform::syncDosFile(BackupName) && journalWritten({BackupName});
-        return recorded ? StaleBackup::Taken : StaleBackup::Failed;
+        return journalWritten({BackupName}) ? StaleBackup::Taken : StaleBackup::Failed;
     }
     // From here on the name is the launch's own: whatever it holds after a crash goes.
     backup->absentBefore = true;

@@ -28,8 +28,9 @@ inline constexpr const char* CommitDataNotWritten = "Error writing COMMIT.DAT";
 bool beginJournal(const std::vector<std::string>& made);
 // Adds files the launch is about to make that the journal does not list yet.
 bool journalAboutToMake(const std::vector<std::string>& made);
-// These files, synced by their writers, are now as the launch wrote them: once their directory
-// is synced too, their size and checksum are recorded. False when the journal cannot be written.
+// These files are now as the launch wrote them: once they and their directory are synced to the
+// disk, their size and checksum are recorded. False when that cannot be done or the journal
+// cannot be written.
 bool journalWritten(const std::vector<std::string>& names);
 // Whether the journal holds what kor-bot.dat must be to be put back.
 bool backupRecorded();

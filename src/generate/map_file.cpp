@@ -330,7 +330,7 @@ int patchMap(const char* fileName) {
     bool rewritten = rewriteMap(map);
     bool written = !std::ferror(output);
     std::fclose(input);
-    written = platform::closeDurably(output) && written;
+    written = std::fclose(output) == 0 && written;
     if (!rewritten) {
         // Not a map we can read: no half-written file, and no copy of it left either.
         platform::deleteDosFile(fileName);

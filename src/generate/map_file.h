@@ -11,7 +11,7 @@ int copyFile(const char* source, const char* destination);
 // As copyFile, but the destination is the user's own file (COMMIT.DAT), replaced in its place
 // with its link and permission bits kept; after a failure it is as it was.
 int putBackFile(const char* backup, const char* destination);
-// Rewrites a map in place, synced to disk: 0 done, 1 the map cannot be read (it is then gone),
+// Rewrites a map in place: 0 done, 1 the map cannot be read (it is then gone),
 // -1 the new file cannot be created or written whole (the map is then put back as it was). The
 // temporary file "@~a1532d.tmp" never stays.
 int patchMap(const char* fileName);

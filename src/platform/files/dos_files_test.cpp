@@ -329,6 +329,24 @@ TEST_F(GameFolder, TheOneTemporaryIsRemovedAndNeverFollowed) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(game / "KOR-BOT.SET.korbot-tmp")));
 }
 
+// Two writers of one file where nothing locks (one settings file linked from two game
+// directories): the second's temporary took the place of the first's. The first fails and leaves
+// the second's bytes alone; the second puts them in place.
+TEST_F(GameFolder, AReplacementWhoseTemporaryAnotherWriterTookFailsAndLeavesItBe) {
+    writePath(game / "KOR-BOT.SET", "old");
+    DosReplacement first = beginDosReplacement("KOR-BOT.SET");
+    ASSERT_NE(first.file, nullptr);
+    ASSERT_EQ(std::fputs("first", first.file), 1);
+    DosReplacement second = beginDosReplacement("KOR-BOT.SET");
+    ASSERT_NE(second.file, nullptr);
+    ASSERT_EQ(std::fputs("second", second.file), 1);
+    EXPECT_FALSE(finishDosReplacement(first, true));
+    EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "old");
+    EXPECT_TRUE(finishDosReplacement(second, true));
+    EXPECT_EQ(readPath(game / "KOR-BOT.SET"), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game), {}), 1);
+}
+
 // What a signal that ends the program does in the middle of a save: the temporary goes, the old
 // file stays whole; a finished save leaves nothing registered.
 TEST_F(GameFolder, ASignalDuringAReplacementTakesTheTemporaryWithIt) {
