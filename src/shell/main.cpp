@@ -1,4 +1,6 @@
 #include "common/standard_options.h"
+#include "platform/files/directory_lock.h"
+#include "platform/processes/dosbox_folder.h"
 #include "platform/terminal/terminal.h"
 #include "shell/command_line.h"
 #include "shell/game_directory.h"
@@ -18,6 +20,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
         return 2;
     }
+    // Before anything is read or written: a second copy would undo the first one's launch.
+    if (platform::lockCurrentDirectory() == platform::DirectoryLock::Busy) {
+        std::fputs("korbot-setup: another korbot-setup is using this game directory\n", stderr);
+        return 1;
+    }
+    platform::removeDeadPrivateDirectories();
     if (!platform::openTerminal(error)) {
         std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
         return 1;

@@ -1,11 +1,8 @@
 // Save & Launch KOR-BOT stopped or failing at the worst moments, in the real program on a
 // terminal: once the program has ended, or at the latest once it has started again and been
 // left, the game directory holds what it held before the launch (the settings file aside).
-#include "e2e/terminal_session.h"
-#include "group_file.h"
-#include "map_builder/map_builder.h"
-#include "settings/settings.h"
-#include "settings/settings_file.h"
+#include "launch_rig.h"
+#include "loop_disk.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +14,14 @@
 #include <sys/statvfs.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-struct GameSetup {
-    const char* name;
-    bool network;
-    bool allMaps;
-};
+using namespace faults::rig;
+namespace rig = faults::rig;
+using faults::DiskKind;
 
 enum class Fault {
     KillDuringExtraction,
@@ -47,8 +40,16 @@ struct FaultCase {
     Fault fault;
 };
 
-void PrintTo(const GameSetup& setup, std::ostream* out) { *out << setup.name; }
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+// The disk the game directory is on: the machine's own, or one whose file times are coarse.
+struct DiskCase {
+    const char* name;
+    std::optional<DiskKind> kind;
+};
+void PrintTo(const DiskCase& disk, std::ostream* out) { *out << disk.name; }
+constexpr DiskCase MachineDisk[] = {{"MachineDisk", std::nullopt}};
+constexpr DiskCase CoarseClockDisks[] = {{"Ext4SmallInodes", DiskKind::Ext4SmallInodes}, {"ExFat", DiskKind::ExFat}};
 
 constexpr GameSetup Games[] = {
     {"Local", false, false}, {"LocalAllMaps", false, true}, {"Network", true, false}, {"NetworkAllMaps", true, true}};
@@ -60,12 +61,6 @@ constexpr FaultCase Faults[] = {
     {"WindowsProgram", Fault::WindowsProgram},             {"DiskFull", Fault::DiskFull},
     {"DiskFilledByTheGame", Fault::DiskFilledByTheGame},
 };
-
-const std::string CommitData = "[Commit]\r\nCOMMTYPE = 1\r\nSOCKETNUMBER = 34889\r\nNUMPLAYERS = 2\r\n";
-const std::string GameConfig = "[Comm Setup]\r\nPlayerName = \"Someone\"\r\nComPort = 2\r\n";
-
-// A game that runs until it is stopped, leaving its process number beside the game directory.
-const std::string EndlessGame = "#!/bin/sh\necho $$ > ../GAME.PID\nexec sleep 600\n";
 
 // A game that ends at once, noting how many blocks of the disk are in use while it runs.
 const std::string QuickGame = "#!/bin/sh\necho $$ > ../GAME.PID\nstat -f -c '%b %f' . > ../BLOCKS\n";
@@ -81,41 +76,14 @@ int blocksInUse(const fs::path& directory) {
     return static_cast<int>(disk.f_blocks - disk.f_bfree);
 }
 
-std::string mapBytes(int32_t tag) {
-    map_builder::Map map;
-    map_builder::addRoom(map, 0, 0, 2048, 2048, 0, -16384);
-    map.startX = tag;
-    map.sprites.push_back(map_builder::sprite(1405, 512, 512));
-    return map_builder::encode(map);
-}
-
-void writeFile(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    fs::permissions(path, mode);
-}
-
-// Names, bytes and modes: what the user would find changed.
-struct Entry {
-    std::string bytes;
-    fs::perms mode;
-    bool operator==(const Entry&) const = default;
-};
-struct Contents {
-    std::map<std::string, Entry> files;
-    bool operator==(const Contents&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Contents& contents) {
-    for (const auto& [name, entry] : contents.files) {
-        out << name << " (" << entry.bytes.size() << " bytes, mode " << std::oct << static_cast<int>(entry.mode) << std::dec << ") ";
-    }
-    return out;
-}
-
-class LaunchInterrupted : public testing::TestWithParam<std::tuple<GameSetup, FaultCase>> {
+class LaunchInterrupted : public testing::TestWithParam<std::tuple<GameSetup, FaultCase, DiskCase>> {
 public:
     void SetUp() override {
         fs::create_directory(game);
+        if (std::optional<DiskKind> kind = std::get<2>(GetParam()).kind) {
+            std::string why = disk.mount(*kind, scratch.path() / "disk.img", game);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
         // A disk of its own, in a mount namespace of this test's own that ends with it.
         smallDisk = (fault() == Fault::DiskFull || fault() == Fault::DiskFilledByTheGame) && unshare(CLONE_NEWNS) == 0 &&
                     mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
@@ -132,50 +100,22 @@ public:
     // The game directory as the user has it before the launch.
     void populate() {
         const GameSetup& setup = std::get<0>(GetParam());
-        std::vector<group_file::Member> levels;
-        int episodeLevels[] = {8, 11, 11, 11};
-        for (int episode = 1; episode <= 4; ++episode) {
-            for (int level = 1; level <= episodeLevels[episode - 1]; ++level) {
-                levels.push_back({"E" + std::to_string(episode) + "L" + std::to_string(level) + ".MAP", mapBytes(episode * 100 + level)});
-            }
-        }
-        ASSERT_TRUE(group_file::writeGroup((game / "DUKE3D.GRP").string(), levels));
-        writeFile(game / "KOR-BOT.GRP", "the add-on's group");
-        writeFile(game / "KOR-BOT.CTP", "define KORBOT %KORBOTSTRENGTH%\r\n");
-        writeFile(game / "DUKE3D.CFG", GameConfig);
-        writeFile(game / "COMMIT.DAT", CommitData);
-        // Already on disk, so never extracted, patched or deleted.
-        writeFile(game / "E2L3.MAP", mapBytes(7));
-        writeFile(game / "GRPUNPAK.EXE", extractor(), fs::perms(0755));
-        const char* program = setup.network ? "COMMIT.EXE" : "DUKE3D.EXE";
         const std::string& gameStandIn = fault() == Fault::DiskFull              ? QuickGame
                                          : fault() == Fault::DiskFilledByTheGame ? SavingGame
                                                                                  : EndlessGame;
-        writeFile(game / "DUKE3D.EXE", gameStandIn, fs::perms(0755));
-        writeFile(game / "COMMIT.EXE", gameStandIn, fs::perms(0755));
+        rig::populate(game, setup, gameStandIn, extractor(), fault() == Fault::CtrlCBeforeTheGame && !setup.network);
+        const char* program = setup.network ? "COMMIT.EXE" : "DUKE3D.EXE";
         if (fault() == Fault::NoExecuteBit) fs::permissions(game / program, fs::perms(0644));
         if (fault() == Fault::WindowsProgram) writeFile(game / program, windowsProgram(), fs::perms(0755));
-
-        settings::restoreDefaults();
-        settings::rebuildPriorityList();
-        settings::value(settings::GameType) = setup.network ? 9 : 6;
-        settings::value(settings::AllStandardMaps) = setup.allMaps ? 1 : 0;
-        settings::value(settings::ModemJoke) = fault() == Fault::CtrlCBeforeTheGame && !setup.network ? 1 : 0;
-        fs::current_path(game);
-        settings::saveSettings();
-        fs::current_path(scratch.path());
     }
 
     Fault fault() const { return std::get<1>(GetParam()).fault; }
 
     // Our extractor; for a kill during the extraction it stops after the last one has extracted.
     std::string extractor() const {
-        std::string script = "#!/bin/sh\n'" KORBOT_GRPUNPAK "' \"$@\"\n";
-        if (fault() == Fault::KillDuringExtraction) {
-            const char* last = std::get<0>(GetParam()).allMaps ? "*.MAP" : "E1L1.MAP";
-            script += "if [ \"$2\" = '" + std::string(last) + "' ]; then echo $$ > ../EXTRACTOR.PID; exec sleep 600; fi\n";
-        }
-        return script;
+        if (fault() != Fault::KillDuringExtraction) return rig::extractor();
+        const char* last = std::get<0>(GetParam()).allMaps ? "*.MAP" : "E1L1.MAP";
+        return rig::extractor("if [ \"$2\" = '" + std::string(last) + "' ]; then echo $$ > ../EXTRACTOR.PID; exec sleep 600; fi\n");
     }
 
     static std::string windowsProgram() {
@@ -189,14 +129,7 @@ public:
     // After a launch that failed with a message, KOR-BOT.MAP and KOR-BOT.CON may stay, as
     // they always have: they are the files the launch was making.
     Contents contents(bool afterAFailure = false) const {
-        Contents found;
-        for (const auto& entry : fs::directory_iterator(game)) {
-            std::string name = entry.path().filename().string();
-            if (name == "KOR-BOT.SET" || (afterAFailure && (name == "KOR-BOT.MAP" || name == "KOR-BOT.CON"))) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            found.files[name] = {std::string(std::istreambuf_iterator<char>(in), {}), entry.status().permissions()};
-        }
-        return found;
+        return afterAFailure ? contentsOf(game, {"KOR-BOT.MAP", "KOR-BOT.CON"}) : contentsOf(game);
     }
 
     // The directory after the launch; what the game saved is the user's and stays.
@@ -208,9 +141,7 @@ public:
         return found;
     }
 
-    std::unique_ptr<e2e::TerminalSession> start() const {
-        return std::make_unique<e2e::TerminalSession>(game, std::vector<std::string>{KORBOT_SETUP_PROGRAM});
-    }
+    std::unique_ptr<e2e::TerminalSession> start() const { return rig::start(game); }
 
     // Writes beyond the limit fail as on a full disk, instead of ending the writer.
     std::unique_ptr<e2e::TerminalSession> startWithFileSizeLimit(int blocks) const {
@@ -235,63 +166,14 @@ public:
     testing_support::ScratchDirectory scratch;
     const fs::path game = scratch.path() / "GAME";
     bool smallDisk = false;
+    faults::LoopDisk disk;
 };
 
 // The process whose number is in `file` has ended (it may wait to be reaped).
 bool processEnded(const fs::path& file) {
     std::ifstream pidFile(file);
     int pid = 0;
-    if (!(pidFile >> pid) || pid <= 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    std::size_t end = line.rfind(')');
-    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
-}
-
-bool waitForMainMenu(e2e::TerminalSession& s) {
-    return s.waitForRowText(6, "Main Menu") && s.waitForRowText(24, "Setup Difficulty and other options for the KOR-BOT");
-}
-
-// Every message a launch that cannot go on may show.
-constexpr const char* FailureMessages[] = {
-    "The game directory cannot be written.", "Map file E1L1.MAP could not be found.", "Error creating map file",
-    "Error reading map file", "Error creating control file KOR-BOT.CON", "Could not back up COMMIT.DAT.",
-    "Error writing KOR-BOT.INI", "Error writing COMMIT.DAT", "could not be started.", "Settings could not be saved.",
-    "Error deleting"};
-
-// Save & Launch, and on through whatever comes until the program has ended: the launcher's
-// prompt is answered, a message closed, the main menu left without saving. The messages shown.
-std::vector<std::string> launchThrough(e2e::TerminalSession& s) {
-    std::vector<std::string> shown;
-    s.pressKey(VTERM_KEY_UP);
-    if (!s.waitForRowText(24, "Save the current setup and play the KOR-BOT")) return {"(no Save & Launch) " + s.screenText()};
-    s.pressKey(VTERM_KEY_ENTER);
-    for (int step = 0; step < 6 && !s.waitForExit(50ms); ++step) {
-        std::string message;
-        s.waitUntil([&] {
-            for (const char* known : FailureMessages) {
-                if (s.rowText(11).find(known) != std::string::npos) message = known;
-            }
-            return !message.empty() || s.screenContains("Press a key to start") || s.screenContains("before exiting?") ||
-                   s.rowText(24).find("Save the current setup") != std::string::npos || s.exited();
-        });
-        if (!message.empty()) {
-            shown.push_back(message);
-            s.pressKey(VTERM_KEY_ENTER);
-            s.waitUntil([&] { return s.rowText(11).find(message) == std::string::npos; });
-        } else if (s.screenContains("Press a key to start")) {
-            s.pressKey(VTERM_KEY_ENTER);
-            s.waitUntil([&] { return !s.screenContains("Press a key to start"); });
-        } else if (s.screenContains("before exiting?")) {
-            s.pressKey(VTERM_KEY_DOWN);  // from Yes to No
-            s.pressKey(VTERM_KEY_ENTER);
-        } else if (!s.exited()) {
-            s.pressKey(VTERM_KEY_ESCAPE);  // the main menu is back
-            s.waitForText("before exiting?");
-        }
-    }
-    return shown;
+    return pidFile >> pid && pid > 0 && !processRuns(pid);
 }
 
 TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
@@ -416,6 +298,8 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
         }
         }
         ASSERT_TRUE(s.waitForExit()) << s.screenText();
+        // What was killed with it must be gone too: while it lives, it holds the game directory.
+        ASSERT_TRUE(waitForGroupToEnd(s.pid()));
         EXPECT_EQ(s.exitCode(), expectedEnd);
         EXPECT_EQ(fs::exists(scratch.path() / "GAME.PID"), gameStarts) << "whether the game started";
         if (expectedEnd != -SIGKILL) {
@@ -439,9 +323,22 @@ TEST_P(LaunchInterrupted, LeavesTheGameDirectoryAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, LaunchInterrupted, testing::Combine(testing::ValuesIn(Games), testing::ValuesIn(Faults)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+std::string rowName(const testing::TestParamInfo<LaunchInterrupted::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, LaunchInterrupted,
+                         testing::Combine(testing::ValuesIn(Games), testing::ValuesIn(Faults), testing::ValuesIn(MachineDisk)),
+                         rowName);
+
+// Where file times count whole seconds (or 10 ms), the files a launch made are still known as its own.
+constexpr FaultCase Interruptions[] = {
+    {"KillDuringExtraction", Fault::KillDuringExtraction}, {"KillDuringGame", Fault::KillDuringGame},
+    {"HangUpDuringGame", Fault::HangUpDuringGame},         {"TerminateDuringGame", Fault::TerminateDuringGame},
+    {"CtrlCBeforeTheGame", Fault::CtrlCBeforeTheGame}};
+
+INSTANTIATE_TEST_SUITE_P(CoarseClocks, LaunchInterrupted,
+                         testing::Combine(testing::ValuesIn(Games), testing::ValuesIn(Interruptions), testing::ValuesIn(CoarseClockDisks)),
+                         [](const auto& info) { return std::string(std::get<2>(info.param).name) + "_" + rowName(info); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/files/dos_files.h"
 #include "platform/processes/dosbox_config.h"
+#include "platform/processes/dosbox_folder.h"
 #include "platform/processes/dosbox_log.h"
 #include "platform/processes/program_kind.h"
 #include "platform/signals/launch_guard.h"
@@ -55,14 +56,6 @@ std::string currentDirectory() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
-}
-
-// A fresh directory only we can enter, for the configuration files and the status file.
-std::string makePrivateDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/korbot-dosbox-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
 }
 
 // Starts DOSBox with the signals a child expects, its console output in the log, and waits for it.

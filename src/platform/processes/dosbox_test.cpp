@@ -1,4 +1,5 @@
 #include "platform/processes/dosbox.h"
+#include "platform/processes/dosbox_folder.h"
 #include "platform/processes/dosbox_log.h"
 #include "platform/processes/process.h"
 
@@ -12,6 +13,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -239,6 +243,43 @@ TEST(Dosbox, UserConfigurationIsTheOneChangedLast) {
     EXPECT_EQ(platform::userDosboxConfiguration(home.path().c_str()), (home.path() / ".dosbox/dosbox-0.74-3.conf").string());
     EXPECT_EQ(platform::userDosboxConfiguration(""), "");
     EXPECT_EQ(platform::userDosboxConfiguration(nullptr), "");
+}
+
+// The private folders a killed program left go at the next start; a running copy's stay, and
+// so does whatever else lies in the temporary directory.
+TEST(DosboxFolder, FoldersOfProcessesThatNoLongerRunAreRemoved) {
+    ScratchDirectory tmp;
+    ScopedVariable variable("TMPDIR", tmp.path().string());
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = "korbot-dosbox-" + std::to_string(ended) + "-a1B2c3";
+
+    const std::string ours = platform::makePrivateDirectory();
+    ASSERT_EQ(fs::path(ours).parent_path(), tmp.path());
+    EXPECT_EQ(fs::path(ours).filename().string().rfind("korbot-dosbox-" + std::to_string(getpid()) + "-", 0), 0u) << ours;
+    struct stat status {};
+    ASSERT_EQ(stat(ours.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    fs::create_directories(tmp.path() / dead / "D");
+    tmp.write(dead + "/korbot.conf", "[autoexec]\n");
+    tmp.write(dead + "/STATUS.TXT", "ran\n");
+    fs::create_directory(tmp.path() / "GAME");
+    tmp.write("GAME/COMMIT.DAT", "the user's");
+    fs::create_directory_symlink(tmp.path() / "GAME", tmp.path() / dead / "GAME");
+    const std::vector<std::string> kept = {
+        "korbot-dosbox-x" + std::to_string(ended) + "-a1B2c3", "korbot-dosbox-a1B2c3", "other-" + std::to_string(ended) + "-a1B2c3"};
+    for (const std::string& name : kept) fs::create_directory(tmp.path() / name);
+    tmp.write("korbot-dosbox-" + std::to_string(ended) + "-zzzzzz", "a file, not a folder");
+
+    platform::removeDeadPrivateDirectories();
+    EXPECT_FALSE(fs::exists(tmp.path() / dead));
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_EQ(tmp.read("GAME/COMMIT.DAT"), "the user's");  // the link was not followed
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(tmp.path() / name)) << name;
+    EXPECT_TRUE(tmp.exists("korbot-dosbox-" + std::to_string(ended) + "-zzzzzz"));
+    fs::remove(ours);
 }
 
 }  // namespace
