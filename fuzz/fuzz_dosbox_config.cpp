@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     job.link.serialPort = input.ConsumeIntegralInRange(0, 5);
     job.link.serialSetting = input.ConsumeRandomLengthString(80);
     job.program = input.ConsumeBool() ? "COMMIT.EXE" : "DUKE3D.EXE";
-    job.gameDirectory = input.ConsumeRandomLengthString(300);
+    // Our own tunnel command, when the user's configuration has none of theirs.
+    const char* tunnels[] = {"", "ipxnet startserver 2130", "ipxnet connect localhost 2130"};
+    job.link.ipxnet = tunnels[input.ConsumeIntegralInRange(0, 2)];
     job.statusDirectory = input.ConsumeRandomLengthString(300);
     std::vector<std::string> arguments(input.ConsumeIntegralInRange<std::size_t>(0, 6));
     for (std::string& argument : arguments) argument = input.ConsumeRandomLengthString(60);
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t ipxnet = job.link.ipx ? job.ipxnet.size() : 0;
     FUZZ_CHECK(ran.size() == 8 + ipxnet);
     FUZZ_CHECK(expandsTo(ran[0], "@echo off"));
-    FUZZ_CHECK(expandsTo(ran[1], "mount c \"" + job.gameDirectory + "\""));
+    FUZZ_CHECK(expandsTo(ran[1], "mount c \"" + job.statusDirectory + "/" + DosboxGameLink + "\""));
     FUZZ_CHECK(expandsTo(ran[2], "mount d \"" + job.statusDirectory + "\""));
     FUZZ_CHECK(expandsTo(ran[3], "c:"));
     FUZZ_CHECK(expandsTo(ran[4], "if not exist " + job.program + " exit"));
