@@ -66,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int result = generate::patchMap("TEST.MAP");
     FUZZ_CHECK(result == 0 || result == 1);
     if (result == 1) {
-        // Refused: no half-written map, and nothing of the user's map is lost.
+        // Refused: only a copy the launch made is ever patched, so neither a half-written map
+        // nor the copy moved aside is left.
         FUZZ_CHECK(!platform::dosFilePresent("TEST.MAP"));
-        FUZZ_CHECK(fuzzing::readFile(platform::dosPath(TemporaryName).c_str()) == input);
+        FUZZ_CHECK(!platform::dosFilePresent(TemporaryName));
     } else {
         FUZZ_CHECK(!platform::dosFilePresent(TemporaryName));
         checkRewritten(input, fuzzing::readFile("TEST.MAP"));
