@@ -164,13 +164,16 @@ inline std::vector<std::string> launchThrough(e2e::TerminalSession& s) {
     s.pressKey(VTERM_KEY_ENTER);
     for (int step = 0; step < 6 && !s.waitForExit(50ms); ++step) {
         std::string message;
-        s.waitUntil([&] {
+        bool settled = s.waitUntil([&] {
             for (const char* known : FailureMessages) {
                 if (s.rowText(11).find(known) != std::string::npos) message = known;
             }
             return !message.empty() || s.screenContains("Press a key to start") || s.screenContains("before exiting?") ||
                    s.rowText(24).find("Save the current setup") != std::string::npos || s.exited();
         });
+        // A launch still at work on a busy machine: a key typed now would land on whatever
+        // screen comes next, so wait on instead.
+        if (!settled) continue;
         if (!message.empty()) {
             shown.push_back(message);
             s.pressKey(VTERM_KEY_ENTER);
