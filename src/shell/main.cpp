@@ -1,9 +1,9 @@
 #include "common/standard_options.h"
 #include "platform/files/directory_lock.h"
+#include "platform/files/game_directory.h"
 #include "platform/processes/dosbox_folder.h"
 #include "platform/terminal/terminal.h"
 #include "shell/command_line.h"
-#include "shell/game_directory.h"
 #include "shell/startup.h"
 #include "shell/usage.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     shell::CommandLine commandLine;
     std::string error;
     if (!shell::readCommandLine(argc, argv, commandLine, error) ||
-        !shell::enterGameDirectory(commandLine.gameDirectory, error)) {
+        !platform::enterGameDirectory(commandLine.gameDirectory, error)) {
         std::fprintf(stderr, "korbot-setup: %s\n", error.c_str());
         return 2;
     }

@@ -1,10 +1,10 @@
-#include "shell/game_directory.h"
+#include "platform/files/game_directory.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-namespace shell {
+namespace platform {
 
 bool enterGameDirectory(const char* directory, std::string& error) {
     if (directory == nullptr) return true;
@@ -13,4 +13,4 @@ bool enterGameDirectory(const char* directory, std::string& error) {
     return false;
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -4,11 +4,11 @@
 
 // The game directory the program works in: every file it reads and makes is in it.
 
-namespace shell {
+namespace platform {
 
 // Changes into `directory` when one is given, before anything else happens, so that the rest of
 // the program works in the current directory as ever. False, with the reason in `error`, when it
 // is no directory or cannot be entered.
 bool enterGameDirectory(const char* directory, std::string& error);
 
-}  // namespace shell
+}  // namespace platform
